@@ -1,0 +1,146 @@
+// The text rasteriser on SDL_ttf: white text on transparent, wrapped to a box and
+// aligned per line, or as large as the text itself.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/backend/codecs/Codecs.h"
+
+namespace mx {
+
+namespace {
+
+constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu";
+
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+Image transparentImage(int w, int h) {
+    Image image;
+    if (w > 0 && h > 0) {
+        image.width = w;
+        image.height = h;
+        image.rgba.assign(size_t(w) * h * 4, 0);
+    }
+    return image;
+}
+
+class TtfTextRasterizer final : public TextRasterizer {
+  public:
+    explicit TtfTextRasterizer(std::string fontDir) : fontDir_(std::move(fontDir)) {
+        ready_ = TTF_Init() == 0;
+        if (!ready_) {
+            std::fprintf(stderr, "[text] SDL_ttf cannot start: %s\n", TTF_GetError());
+        }
+    }
+
+    ~TtfTextRasterizer() override {
+        fonts_.clear();  // fonts close before the library does
+        if (ready_) {
+            TTF_Quit();
+        }
+    }
+
+    Image render(const std::string& text, const TextStyle& style) override {
+        const int boxW = style.box.width > 0 ? int(std::lround(style.box.width)) : 0;
+        const int boxH = style.box.height > 0 ? int(std::lround(style.box.height)) : 0;
+        TTF_Font* font = fontFor(style.fontName == "bold", style.size);
+        if (font == nullptr || text.empty()) {
+            return transparentImage(boxW, boxH);
+        }
+        TTF_SetFontWrappedAlign(font, style.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                      : style.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                         : TTF_WRAPPED_ALIGN_LEFT);
+        // A wrap length of 0 breaks lines only at '\n'.
+        SurfacePtr drawn(
+            TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, Uint32(boxW)));
+        if (!drawn) {
+            return transparentImage(boxW, boxH);
+        }
+        SurfacePtr rgba(SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!rgba) {
+            return transparentImage(boxW, boxH);
+        }
+        Image image = transparentImage(boxW > 0 ? boxW : rgba->w, boxH > 0 ? boxH : rgba->h);
+        // SDL_ttf aligns lines within the widest one; place that block in the box too.
+        int offsetX = 0;
+        if (image.width > rgba->w) {
+            offsetX = style.align == 1   ? (image.width - rgba->w) / 2
+                      : style.align == 2 ? image.width - rgba->w
+                                         : 0;
+        }
+        const int copyW = std::min(rgba->w, image.width - offsetX);
+        const int copyH = std::min(rgba->h, image.height);
+        SDL_LockSurface(rgba.get());
+        const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+        for (int y = 0; y < copyH; ++y) {
+            std::memcpy(image.rgba.data() + (size_t(y) * image.width + offsetX) * 4,
+                        src + size_t(rgba->pitch) * y, size_t(copyW) * 4);
+        }
+        SDL_UnlockSurface(rgba.get());
+        return image;
+    }
+
+  private:
+    TTF_Font* fontFor(bool bold, float size) {
+        if (!ready_) {
+            return nullptr;
+        }
+        const int points = std::max(1, int(std::lround(size)));
+        auto key = std::make_pair(bold, points);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) {
+            return it->second.get();
+        }
+        const std::string path = fontPath(bold);
+        FontPtr font(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), points));
+        if (!font && !warned_) {
+            warned_ = true;
+            std::fprintf(stderr, "[text] no usable font %s in %s or %s: text stays empty\n",
+                         bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", fontDir_.c_str(),
+                         kSystemFontDir);
+        }
+        TTF_Font* raw = font.get();
+        fonts_.emplace(key, std::move(font));  // a failure is remembered too
+        return raw;
+    }
+
+    std::string fontPath(bool bold) const {
+        const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+        for (const std::string& dir : {fontDir_, std::string(kSystemFontDir)}) {
+            std::error_code ec;
+            std::string path = dir + "/" + file;
+            if (!dir.empty() && std::filesystem::is_regular_file(path, ec)) {
+                return path;
+            }
+        }
+        return {};
+    }
+
+    std::string fontDir_;
+    bool ready_ = false;
+    bool warned_ = false;
+    std::map<std::pair<bool, int>, FontPtr> fonts_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextRasterizer> makeTtfTextRasterizer(std::string fontDir) {
+    return std::make_unique<TtfTextRasterizer>(std::move(fontDir));
+}
+
+}  // namespace mx

@@ -1,0 +1,299 @@
+#include "engine/backend/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/backend/codecs/Codecs.h"
+
+namespace mx {
+
+namespace {
+
+// A texture unused for this many frames is released; so is the least recently used
+// one while the cache holds more than kMaxCachedBytes.
+constexpr uint64_t kIdleFrames = 600;
+constexpr uint64_t kEvictEveryFrames = 60;
+constexpr size_t kMaxCachedBytes = size_t(256) << 20;
+
+int toPixels(float v) {
+    return std::max(1, int(std::lround(v)));
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow)
+    : window_(window), renderer_(renderer), ownsWindow_(ownsWindow) {
+}
+
+SdlRenderer::~SdlRenderer() {
+    dropTextures();
+    SDL_DestroyRenderer(renderer_);
+    if (ownsWindow_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+SDL_Renderer* SdlRenderer::createRenderer(SDL_Window* window, std::string& error) {
+    // Without batching every quad is a separate GL draw call.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (r == nullptr) {
+        std::fprintf(stderr, "[render] no accelerated renderer (%s); trying any\n", SDL_GetError());
+        r = SDL_CreateRenderer(window, -1, 0);
+    }
+    if (r == nullptr) {
+        error = std::string("cannot create an SDL renderer: ") + SDL_GetError();
+    }
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::string& error) {
+    if (window == nullptr) {
+        error = "no window";
+        return nullptr;
+    }
+    SDL_Renderer* r = createRenderer(window, error);
+    if (r == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, r, false));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(Size size, std::string& error) {
+    bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!videoWasUp) {
+        // A default only: an SDL_VIDEODRIVER in the environment wins over this hint.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (!videoWasUp) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (rc != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("Molarix", 0, 0, toPixels(size.width), toPixels(size.height),
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window == nullptr) {
+        window = SDL_CreateWindow("Molarix", 0, 0, toPixels(size.width), toPixels(size.height),
+                                  SDL_WINDOW_HIDDEN);
+    }
+    if (window == nullptr) {
+        error = std::string("cannot create an offscreen window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* r = createRenderer(window, error);
+    if (r == nullptr) {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, r, true));
+}
+
+const char* SdlRenderer::driverName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "unknown";
+}
+
+// The offscreen window's drawing surface cannot grow, so a new surface size gets a
+// new window and renderer (and the textures are uploaded again).
+bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
+    if (!ownsWindow_ || frame.surface.width <= 0 || frame.surface.height <= 0) {
+        return true;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int wantW = toPixels(frame.surface.width), wantH = toPixels(frame.surface.height);
+    if (w == wantW && h == wantH) {
+        return true;
+    }
+    std::string error;
+    SDL_Window* window =
+        SDL_CreateWindow("Molarix", 0, 0, wantW, wantH, SDL_GetWindowFlags(window_));
+    SDL_Renderer* r = window ? createRenderer(window, error) : nullptr;
+    if (r == nullptr) {
+        std::fprintf(stderr, "[render] cannot resize the offscreen surface: %s\n",
+                     window ? error.c_str() : SDL_GetError());
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        return false;
+    }
+    dropTextures();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    window_ = window;
+    renderer_ = r;
+    return true;
+}
+
+SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
+    auto it = textures_.find(texture->id);
+    if (it != textures_.end()) {
+        it->second.lastUsed = frameNumber_;
+        return it->second.texture;
+    }
+    const Image& img = texture->image;
+    SDL_Texture* t = nullptr;
+    if (!img.empty() && img.rgba.size() >= size_t(img.width) * img.height * 4) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                              img.width, img.height);
+        if (t != nullptr) {
+            SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        } else {
+            std::fprintf(stderr, "[render] cannot upload %s (%d x %d): %s\n", texture->name.c_str(),
+                         img.width, img.height, SDL_GetError());
+        }
+    }
+    // A failed upload is remembered as null so that it is not retried every frame.
+    size_t bytes = t ? img.rgba.size() : 0;
+    textures_[texture->id] = CachedTexture{t, texture, frameNumber_, bytes};
+    cachedBytes_ += bytes;
+    return t;
+}
+
+void SdlRenderer::flush(SDL_Texture* texture, BlendMode blend) {
+    if (indices_.empty()) {
+        return;
+    }
+    SDL_SetTextureBlendMode(texture,
+                            blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::draw(const RenderList& frame) {
+    ++frameNumber_;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW);
+    const float surfH = frame.surface.height > 0 ? frame.surface.height : float(outH);
+    // Screen space is y up from the lower left; SDL's is y down from the top left. A
+    // high-DPI output has more pixels than the surface has units.
+    const float sx = float(outW) / surfW, sy = float(outH) / surfH;
+
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b,
+                           255);
+    SDL_RenderClear(renderer_);
+
+    SDL_Texture* batchTexture = nullptr;
+    BlendMode batchBlend = BlendMode::Alpha;
+    for (const DrawQuad& q : frame.quads) {
+        if (!q.texture) {
+            continue;
+        }
+        SDL_Texture* t = textureFor(q.texture);
+        if (t == nullptr) {
+            continue;
+        }
+        if (t != batchTexture || q.blend != batchBlend) {
+            flush(batchTexture, batchBlend);
+            batchTexture = t;
+            batchBlend = q.blend;
+        }
+        const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
+        const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
+        const int base = int(vertices_.size());
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = q.corners[i];
+            vertices_.push_back(SDL_Vertex{{p.x * sx, (surfH - p.y) * sy}, c, uv[i]});
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            indices_.push_back(base + i);
+        }
+    }
+    flush(batchTexture, batchBlend);
+    if (frameNumber_ % kEvictEveryFrames == 0 || cachedBytes_ > kMaxCachedBytes) {
+        evict();
+    }
+}
+
+void SdlRenderer::evict() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const CachedTexture& e = it->second;
+        if (e.source.expired() || frameNumber_ - e.lastUsed > kIdleFrames) {
+            if (e.texture) {
+                SDL_DestroyTexture(e.texture);
+            }
+            cachedBytes_ -= e.bytes;
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (cachedBytes_ > kMaxCachedBytes) {
+        auto oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+            if (it->second.lastUsed < frameNumber_ &&
+                (oldest == textures_.end() || it->second.lastUsed < oldest->second.lastUsed)) {
+                oldest = it;
+            }
+        }
+        if (oldest == textures_.end()) {
+            break;  // everything is in this frame
+        }
+        if (oldest->second.texture) {
+            SDL_DestroyTexture(oldest->second.texture);
+        }
+        cachedBytes_ -= oldest->second.bytes;
+        textures_.erase(oldest);
+    }
+}
+
+void SdlRenderer::dropTextures() {
+    for (auto& [id, e] : textures_) {
+        if (e.texture) {
+            SDL_DestroyTexture(e.texture);
+        }
+    }
+    textures_.clear();
+    cachedBytes_ = 0;
+}
+
+void SdlRenderer::present(const RenderList& frame) {
+    if (!fitOwnWindow(frame)) {
+        return;
+    }
+    draw(frame);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, std::string& error) {
+    if (!fitOwnWindow(frame)) {
+        error = "cannot size the offscreen surface to the frame";
+        return false;
+    }
+    draw(frame);
+    Image image;
+    SDL_GetRendererOutputSize(renderer_, &image.width, &image.height);
+    image.rgba.resize(size_t(image.width) * image.height * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                             image.width * 4) != 0) {
+        error = std::string("cannot read the frame back: ") + SDL_GetError();
+        return false;
+    }
+    // In a real window the frame is shown as well; offscreen that costs nothing.
+    SDL_RenderPresent(renderer_);
+    return makeSdlImageCodec()->savePng(image, path, error);
+}
+
+Color4B SdlRenderer::readPixel(int x, int y) {
+    uint8_t p[4] = {0, 0, 0, 0};
+    SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, p, 4);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace mx

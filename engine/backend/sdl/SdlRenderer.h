@@ -1,0 +1,69 @@
+// SdlRenderer: draws a frame's quads with SDL_Renderer (OpenGL preferred, batched),
+// into the desktop host's window or into a hidden window of its own, which works
+// without a display under SDL_VIDEODRIVER=offscreen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/core/Backend.h"
+
+namespace mx {
+
+class SdlRenderer final : public Renderer {
+  public:
+    // Draws into `window`, which stays the caller's. Null with `error` when SDL has no
+    // renderer for it.
+    [[nodiscard]] static std::unique_ptr<SdlRenderer> forWindow(SDL_Window* window,
+                                                                std::string& error);
+    // Starts SDL's video (offscreen driver unless SDL_VIDEODRIVER says otherwise) and
+    // draws into a hidden window of `size`, which follows the frames' surface size.
+    [[nodiscard]] static std::unique_ptr<SdlRenderer> offscreen(Size size, std::string& error);
+
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void present(const RenderList& frame) override;
+    bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
+
+    // Reads one pixel of the last drawn frame (view coordinates, top left); it also
+    // waits for the GPU, which is what timing a frame needs.
+    Color4B readPixel(int x, int y);
+    // SDL's name of the renderer in use ("opengl", "software", ...).
+    const char* driverName() const;
+    size_t cachedTextureCount() const { return textures_.size(); }
+
+  private:
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<const Texture> source;  // expired: the picture is gone
+        uint64_t lastUsed = 0;                // frame number
+        size_t bytes = 0;
+    };
+
+    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow);
+    static SDL_Renderer* createRenderer(SDL_Window* window, std::string& error);
+    bool fitOwnWindow(const RenderList& frame);
+    void draw(const RenderList& frame);
+    SDL_Texture* textureFor(const TexturePtr& texture);
+    void flush(SDL_Texture* texture, BlendMode blend);
+    void evict();
+    void dropTextures();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool ownsWindow_ = false;
+    uint64_t frameNumber_ = 0;
+    size_t cachedBytes_ = 0;
+    std::unordered_map<uint64_t, CachedTexture> textures_;
+    std::vector<SDL_Vertex> vertices_;  // the batch being built
+    std::vector<int> indices_;
+};
+
+}  // namespace mx

@@ -1,0 +1,166 @@
+#include "engine/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+namespace mx {
+
+std::unique_ptr<SdlWindow> SdlWindow::create(int width, int height, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->window_ =
+        SDL_CreateWindow("Molarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+    if (w->window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;  // the destructor quits video again
+    }
+    w->renderer_ = SdlRenderer::forWindow(w->window_, error);
+    if (!w->renderer_) {
+        return nullptr;
+    }
+    return w;
+}
+
+bool SdlWindow::usableDisplaySize(int& width, int& height) {
+    SDL_Rect r;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayUsableBounds(0, &r) != 0) {
+        return false;
+    }
+    width = r.w;
+    height = r.h;
+    return true;
+}
+
+SdlWindow::~SdlWindow() {
+    renderer_.reset();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Size SdlWindow::pixelSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    return {float(w), float(h)};
+}
+
+// Mouse positions come in window units; the game works in surface pixels.
+void SdlWindow::toPixels(float& x, float& y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Size px = pixelSize();
+    if (ww > 0 && wh > 0) {
+        x *= px.width / float(ww);
+        y *= px.height / float(wh);
+    }
+}
+
+bool SdlWindow::poll(Handler& handler) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        handle(e, handler);
+    }
+    return !quit_;
+}
+
+void SdlWindow::setBackground(bool on, Handler& handler) {
+    if (on == inBackground_) {
+        return;  // minimising also loses focus: report the change once
+    }
+    inBackground_ = on;
+    if (on) {
+        handler.background();
+    } else {
+        handler.foreground();
+    }
+}
+
+void SdlWindow::handle(const SDL_Event& e, Handler& handler) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            // Touch screens also report as a mouse; their finger events count instead.
+            if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) ==
+                SDL_TOUCH_MOUSEID) {
+                return;
+            }
+            float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+            float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+            toPixels(x, y);
+            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+                !mouseDown_) {
+                mouseDown_ = true;
+                handler.touchBegan(0, x, y);
+            } else if (e.type == SDL_MOUSEMOTION && mouseDown_) {
+                handler.touchMoved(0, x, y);
+            } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT &&
+                       mouseDown_) {
+                mouseDown_ = false;
+                handler.touchEnded(0, x, y);
+            }
+            return;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Size px = pixelSize();  // finger positions are 0..1 of the window
+            const float x = e.tfinger.x * px.width, y = e.tfinger.y * px.height;
+            const long id = long(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                handler.touchBegan(id, x, y);
+            } else if (e.type == SDL_FINGERMOTION) {
+                handler.touchMoved(id, x, y);
+            } else {
+                handler.touchEnded(id, x, y);
+            }
+            return;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat == 0 &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                 e.key.keysym.sym == SDLK_AC_BACK)) {
+                handler.backKey();
+            }
+            return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setBackground(true, handler);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    setBackground(false, handler);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    Size px = pixelSize();
+                    handler.resized(int(px.width), int(px.height));
+                    break;
+                }
+                default:
+                    break;
+            }
+            return;
+        case SDL_APP_DIDENTERBACKGROUND:
+            setBackground(true, handler);
+            return;
+        case SDL_APP_WILLENTERFOREGROUND:
+            setBackground(false, handler);
+            return;
+        case SDL_QUIT:
+            if (!quit_) {
+                quit_ = true;
+                handler.quit();
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace mx

@@ -1,0 +1,402 @@
+#include "engine/core/Director.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Menu.h"
+#include "engine/core/Node.h"
+
+namespace mx {
+
+namespace {
+
+// The one installed director.
+std::unique_ptr<Director>& installed() {
+    static std::unique_ptr<Director> director;
+    return director;
+}
+
+template <class T>
+std::shared_ptr<T> lockAs(Node* node) {
+    return std::static_pointer_cast<T>(node->shared_from_this());
+}
+
+}  // namespace
+
+// ---- installation ----
+
+Director& Director::get() {
+    Director* d = installed().get();
+    if (!d) {
+        std::fprintf(stderr, "molarix: the director is used before it is installed\n");
+        std::abort();
+    }
+    return *d;
+}
+
+Director* Director::current() {
+    return installed().get();
+}
+
+Director& Director::install(DirectorConfig config) {
+    uninstall();
+    installed() = std::make_unique<Director>(std::move(config));
+    return *installed();
+}
+
+void Director::uninstall() {
+    if (installed()) {
+        installed()->teardown();
+        installed().reset();
+    }
+}
+
+Director::Director(DirectorConfig config)
+    : images_(std::move(config.images)),
+      text_(std::move(config.text)),
+      renderer_(std::move(config.renderer)) {
+    if (!config.audio || !images_ || !text_) {
+        std::fprintf(stderr, "molarix: a director needs an audio device, codec and rasterizer\n");
+        std::abort();
+    }
+    log_ = std::make_unique<Log>(events_);
+    log_->setQuiet(config.quietLog);
+    log_->setStdoutToStderr(config.stdoutToStderr);
+    files_ = std::make_unique<Files>(config.contentDir, config.writableDir);
+    store_ = std::make_unique<Store>(*log_, events_);
+    if (files_->ensureWritableDir()) {
+        store_->open(files_->writablePath(config.storeFile));
+    } else {
+        log_->line("[store] no writable folder; settings are kept in memory only");
+    }
+    textures_ = std::make_unique<TextureCache>(*files_, *images_, *log_);
+    audio_ = std::make_unique<Audio>(std::move(config.audio), *files_, *log_, events_);
+    http_ = std::make_unique<HttpClient>(events_, config.http);
+    bridge_ = std::make_unique<HostBridge>(events_);
+    if (config.seed) {
+        random_.reseed(config.seed);
+    }
+}
+
+Director::~Director() {
+    teardown();
+}
+
+void Director::teardown() {
+    menuTouches_.clear();
+    next_.reset();
+    if (transition_) {
+        ScenePtr outgoing = std::move(transition_->outgoing);
+        transition_.reset();
+        if (outgoing) {
+            outgoing->onExit();
+            outgoing->cleanup();
+        }
+    }
+    if (running_) {
+        ScenePtr scene = std::move(running_);
+        running_.reset();
+        scene->onExit();
+        scene->cleanup();
+    }
+    // Pending completions hold their targets; drop them while nodes can still reach us.
+    if (http_) {
+        http_.reset();
+    }
+}
+
+void Director::dropMenuTouches() {
+    auto owned = std::move(menuTouches_);
+    menuTouches_.clear();
+    for (auto& [id, weak] : owned) {
+        if (auto menu = weak.lock()) {
+            static_cast<Menu*>(menu.get())->touchCancelled();
+        }
+    }
+}
+
+void Director::setView(Size pixels) {
+    hasView_ = true;
+    winSize_ = pixels;
+    frame_.surface = pixels;
+}
+
+// ---- scenes ----
+
+void Director::emitScene(Scene* scene) {
+    events_.emit("scene", {{"name", scene ? scene->className() : std::string()}});
+}
+
+void Director::runWithScene(ScenePtr scene) {
+    if (!scene) {
+        return;
+    }
+    if (running_ || transition_) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    running_ = std::move(scene);
+    running_->onEnter();
+    emitScene(running_.get());
+}
+
+void Director::replaceScene(ScenePtr scene) {
+    if (!scene) {
+        return;
+    }
+    if (!running_ && !transition_) {
+        runWithScene(std::move(scene));
+        return;
+    }
+    // The first change asked for wins; any asked during a fade is ignored.
+    if (transition_ || next_ || changeAskedThisFrame_) {
+        return;
+    }
+    next_ = std::move(scene);
+    changeAskedThisFrame_ = true;
+}
+
+void Director::replaceScene(ScenePtr scene, float duration, Color3B color) {
+    if (!scene) {
+        return;
+    }
+    if (duration <= 0 || (!running_ && !transition_)) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    if (transition_ || next_ || changeAskedThisFrame_) {
+        return;
+    }
+    changeAskedThisFrame_ = true;
+    dropMenuTouches();
+    Transition t{running_, scene, duration, 0, color};
+    // The outgoing scene stops counting; it is still drawn until the fade hides it.
+    running_->pause();
+    transition_ = std::move(t);
+    running_ = std::move(scene);
+    running_->onEnter();
+}
+
+void Director::setNextScene() {
+    if (!next_) {
+        return;
+    }
+    ScenePtr incoming = std::move(next_);
+    next_.reset();
+    ScenePtr outgoing = std::move(running_);
+    dropMenuTouches();
+    running_ = incoming;
+    if (outgoing) {
+        outgoing->onExit();
+        outgoing->cleanup();
+    }
+    incoming->onEnter();
+    emitScene(incoming.get());
+}
+
+void Director::finishTransition() {
+    ScenePtr outgoing = std::move(transition_->outgoing);
+    transition_.reset();
+    if (outgoing) {
+        outgoing->onExit();
+        outgoing->cleanup();
+    }
+    emitScene(running_.get());
+}
+
+Scene* Director::getRunningScene() const {
+    return running_.get();
+}
+
+Scene* Director::getShownScene() const {
+    if (transition_ && transition_->elapsed < transition_->duration / 2) {
+        return transition_->outgoing.get();
+    }
+    return running_.get();
+}
+
+void Director::end() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    events_.emit("end");
+}
+
+// ---- the frame loop ----
+
+void Director::runFrame(float dt) {
+    if (!animating_ || ended_) {
+        return;
+    }
+    time_ += dt;
+    ++frames_;
+    bridge_->deliver();
+    http_->poll();
+    scheduler_.update(dt);
+    if (transition_) {
+        transition_->elapsed += dt;
+        if (transition_->elapsed >= transition_->duration) {
+            finishTransition();
+        }
+    }
+    setNextScene();
+    changeAskedThisFrame_ = false;
+    if (renderer_) {
+        buildFrame(frame_);
+        renderer_->present(frame_);
+    }
+}
+
+void Director::buildFrame(RenderList& out) const {
+    out.clear();
+    out.surface = winSize_;
+    if (Scene* shown = getShownScene()) {
+        shown->visit(out, AffineTransform{}, 1.0f);
+    }
+    if (transition_) {
+        // Rises to full over the first half, falls back over the second.
+        const Transition& t = *transition_;
+        float half = t.duration / 2;
+        float a = t.elapsed < half ? t.elapsed / half : (t.duration - t.elapsed) / half;
+        a = std::min(1.0f, std::max(0.0f, a));
+        out.addRect(whiteTexture(), AffineTransform{}, winSize_,
+                    Color4B{t.color.r, t.color.g, t.color.b,
+                            static_cast<uint8_t>(std::lround(a * 255.0f))});
+    }
+}
+
+// ---- input ----
+
+void Director::collectLayers(Node* node, std::vector<Layer*>& out) const {
+    if (auto* layer = dynamic_cast<Layer*>(node); layer && !dynamic_cast<Menu*>(node)) {
+        out.push_back(layer);
+    }
+    for (const auto& child : node->getChildren()) {
+        collectLayers(child.get(), out);
+    }
+}
+
+void Director::collectMenus(Node* node, std::vector<Node*>& out) const {
+    if (dynamic_cast<Menu*>(node)) {
+        out.push_back(node);
+    }
+    for (const auto& child : node->getChildren()) {
+        collectMenus(child.get(), out);
+    }
+}
+
+void Director::handleTouches(TouchPhase phase, const std::vector<TouchInput>& touches) {
+    if (transition_ || !running_ || ended_) {
+        return;
+    }
+    ScenePtr scene = running_;  // a handler may replace the scene
+    Touches forLayers;
+    for (const TouchInput& in : touches) {
+        if (transition_) {
+            return;  // a button started a fade
+        }
+        Touch t{in.id, convertToGL(in.view), in.view};
+        auto owner = std::find_if(menuTouches_.begin(), menuTouches_.end(),
+                                  [&](const auto& e) { return e.first == t.id; });
+        if (phase == TouchPhase::Began) {
+            if (owner != menuTouches_.end()) {
+                // The end of that touch was lost.
+                if (auto menu = owner->second.lock()) {
+                    static_cast<Menu*>(menu.get())->touchCancelled();
+                }
+                menuTouches_.erase(owner);
+            }
+            std::vector<Node*> menus;
+            collectMenus(scene.get(), menus);
+            bool taken = false;
+            // Topmost first: the last drawn menu sits above the others.
+            for (auto it = menus.rbegin(); it != menus.rend() && !taken; ++it) {
+                auto menu = lockAs<Menu>(*it);
+                if (menu->isRunning() && menu->touchBegan(t)) {
+                    menuTouches_.emplace_back(t.id, menu);
+                    taken = true;
+                }
+            }
+            if (!taken) {
+                forLayers.push_back(t);
+            }
+            continue;
+        }
+        if (owner == menuTouches_.end()) {
+            forLayers.push_back(t);
+            continue;
+        }
+        auto menu = owner->second.lock();
+        if (phase == TouchPhase::Ended) {
+            menuTouches_.erase(owner);
+        }
+        if (!menu) {
+            continue;
+        }
+        auto* m = static_cast<Menu*>(menu.get());
+        if (phase == TouchPhase::Moved) {
+            m->touchMoved(t);
+        } else {
+            m->touchEnded(t);
+        }
+    }
+    if (forLayers.empty()) {
+        return;
+    }
+    std::vector<Layer*> raw;
+    collectLayers(scene.get(), raw);
+    std::vector<std::shared_ptr<Layer>> layers;
+    for (Layer* l : raw) {
+        if (l->isTouchEnabled()) {
+            layers.push_back(lockAs<Layer>(l));
+        }
+    }
+    for (const auto& layer : layers) {
+        if (transition_) {
+            break;  // an earlier handler started a fade: the rest is ignored
+        }
+        // An earlier handler may have removed it or switched its touches off.
+        if (!layer->isRunning() || !layer->isTouchEnabled()) {
+            continue;
+        }
+        switch (phase) {
+            case TouchPhase::Began:
+                layer->onTouchesBegan(forLayers);
+                break;
+            case TouchPhase::Moved:
+                layer->onTouchesMoved(forLayers);
+                break;
+            case TouchPhase::Ended:
+                layer->onTouchesEnded(forLayers);
+                break;
+        }
+    }
+}
+
+void Director::handleBackKey() {
+    if (transition_ || !running_ || ended_) {
+        return;
+    }
+    ScenePtr scene = running_;
+    std::vector<Layer*> raw;
+    collectLayers(scene.get(), raw);
+    std::vector<std::shared_ptr<Layer>> layers;
+    for (Layer* l : raw) {
+        if (l->isKeypadEnabled()) {
+            layers.push_back(lockAs<Layer>(l));
+        }
+    }
+    for (const auto& layer : layers) {
+        if (transition_) {
+            break;  // an earlier layer started a fade
+        }
+        if (layer->isRunning() && layer->isKeypadEnabled()) {
+            layer->keyBackClicked();
+        }
+    }
+}
+
+}  // namespace mx

@@ -1,0 +1,79 @@
+#include "engine/core/Label.h"
+
+#include <cmath>
+
+#include "engine/core/Backend.h"
+#include "engine/core/Director.h"
+#include "engine/core/RenderList.h"
+
+namespace mx {
+
+std::shared_ptr<Label> Label::create(const std::string& text, const std::string& fontName,
+                                     float fontSize, Size box, TextAlign align) {
+    auto label = make<Label>();
+    label->text_ = text;
+    label->fontName_ = fontName;
+    label->fontSize_ = fontSize;
+    label->box_ = box;
+    label->align_ = align;
+    label->relayout();
+    return label;
+}
+
+Label::Label() {
+    setAnchorPoint({0.5f, 0.5f});
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_ && (texture_ || text.empty())) {
+        return;
+    }
+    text_ = text;
+    relayout();
+}
+
+// Rasterises the text once per change; drawing reuses the picture.
+void Label::relayout() {
+    bool hasBox = box_.width > 0 && box_.height > 0;
+    texture_.reset();
+    if (!text_.empty()) {
+        TextStyle style;
+        style.fontName = fontName_;
+        style.size = fontSize_;
+        style.box = hasBox ? box_ : Size();
+        style.align = static_cast<int>(align_);
+        Image image = Director::get().text().render(text_, style);
+        if (!image.empty()) {
+            auto tex = std::make_shared<Texture>();
+            tex->id = Texture::nextId();
+            tex->name = "label:" + text_;
+            tex->image = std::move(image);
+            texture_ = std::move(tex);
+        }
+    }
+    if (hasBox) {
+        setContentSize(box_);
+    } else if (texture_) {
+        setContentSize(
+            Size(static_cast<float>(texture_->width()), static_cast<float>(texture_->height())));
+    } else {
+        setContentSize(Size());
+    }
+}
+
+void Label::draw(RenderList& out, const AffineTransform& world, float opacity) const {
+    if (!texture_ || opacity <= 0) {
+        return;
+    }
+    Size img(static_cast<float>(texture_->width()), static_cast<float>(texture_->height()));
+    // The picture hangs from the top of the label's box.
+    AffineTransform at = world;
+    float dy = getContentSize().height - img.height;
+    at.tx += at.c * dy;
+    at.ty += at.d * dy;
+    Color3B c = getColor();
+    out.addRect(texture_, at, img,
+                Color4B{c.r, c.g, c.b, static_cast<uint8_t>(std::lround(opacity * 255.0f))});
+}
+
+}  // namespace mx

@@ -1,0 +1,31 @@
+#include "engine/core/RenderList.h"
+
+namespace mx {
+
+void RenderList::addRect(const TexturePtr& tex, const AffineTransform& world, Size size,
+                         Color4B color, BlendMode blend) {
+    DrawQuad q;
+    q.texture = tex ? tex : whiteTexture();
+    q.corners[0] = world.apply({0, 0});
+    q.corners[1] = world.apply({size.width, 0});
+    q.corners[2] = world.apply({size.width, size.height});
+    q.corners[3] = world.apply({0, size.height});
+    q.color = color;
+    q.blend = blend;
+    quads.push_back(std::move(q));
+}
+
+TexturePtr whiteTexture() {
+    static const TexturePtr white = [] {
+        auto t = std::make_shared<Texture>();
+        t->id = Texture::nextId();
+        t->name = "<white>";
+        t->image.width = 1;
+        t->image.height = 1;
+        t->image.rgba = {255, 255, 255, 255};
+        return TexturePtr(std::move(t));
+    }();
+    return white;
+}
+
+}  // namespace mx

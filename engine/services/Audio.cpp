@@ -1,0 +1,81 @@
+#include "engine/services/Audio.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/services/Files.h"
+#include "engine/services/Log.h"
+
+namespace mx {
+
+Audio::Audio(std::unique_ptr<AudioDevice> device, Files& files, Log& log, const EventSink& events)
+    : device_(std::move(device)), files_(files), log_(log), events_(events) {
+}
+
+std::string Audio::resolve(const std::string& file) {
+    std::string path = files_.contentPath(file);
+    if ((path.empty() || !files_.contentExists(file)) && reportedMissing_.insert(file).second) {
+        log_.line("[audio] missing sound: " + file);
+    }
+    return path;
+}
+
+void Audio::playBackgroundMusic(const std::string& file, bool loop) {
+    std::string path = resolve(file);
+    if (!path.empty()) {
+        device_->playMusic(path, loop);
+    }
+    events_.emit("music", {{"op", "play"}, {"file", file}, {"loop", loop ? "true" : "false"}});
+}
+
+void Audio::pauseBackgroundMusic() {
+    device_->pauseMusic();
+    events_.emit("music", {{"op", "pause"}});
+}
+
+void Audio::resumeBackgroundMusic() {
+    device_->resumeMusic();
+    events_.emit("music", {{"op", "resume"}});
+}
+
+void Audio::stopBackgroundMusic() {
+    device_->stopMusic();
+}
+
+bool Audio::isBackgroundMusicPlaying() const {
+    return device_->isMusicPlaying();
+}
+
+unsigned Audio::playEffect(const std::string& file, bool loop) {
+    std::string path = resolve(file);
+    unsigned id = path.empty() ? 0 : device_->playEffect(path, loop);
+    events_.emit("effect", {{"file", file}, {"id", std::to_string(id)}});
+    return id;
+}
+
+void Audio::stopEffect(unsigned id) {
+    device_->stopEffect(id);
+}
+
+void Audio::stopAllEffects() {
+    device_->stopAllEffects();
+    events_.emit("effects", {{"op", "stop_all"}});
+}
+
+void Audio::pauseAllEffects() {
+    device_->pauseAllEffects();
+    events_.emit("effects", {{"op", "pause_all"}});
+}
+
+void Audio::resumeAllEffects() {
+    device_->resumeAllEffects();
+    events_.emit("effects", {{"op", "resume_all"}});
+}
+
+void Audio::setEffectsVolume(float volume) {
+    // NaN counts as silence.
+    volume_ = volume >= 0 ? (volume > 1 ? 1.0f : volume) : 0.0f;
+    device_->setEffectsVolume(volume_);
+}
+
+}  // namespace mx

@@ -1,0 +1,339 @@
+#include "engine/services/Store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "engine/services/Log.h"
+
+namespace mx {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value TEXT NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+
+int typeCode(StoreType t) {
+    switch (t) {
+        case StoreType::Bool:
+            return 0;
+        case StoreType::Int:
+            return 1;
+        case StoreType::String:
+            break;
+    }
+    return 2;
+}
+
+StoreType typeFromCode(int code) {
+    if (code == 0) {
+        return StoreType::Bool;
+    }
+    if (code == 1) {
+        return StoreType::Int;
+    }
+    return StoreType::String;
+}
+
+// The whole text as a decimal integer; false when it is not one.
+bool parseInt(const std::string& text, int& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && begin != end;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Codes meaning the file's content is not a usable database.
+bool isCorruptCode(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// True for a missing or empty file (SQLite starts a database there) and for a file
+// that begins with the SQLite header.
+bool hasDatabaseHeader(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        return true;
+    }
+    static constexpr char kMagic[16] = "SQLite format 3";
+    char head[sizeof kMagic] = {0};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == 0 || (n == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
+}
+
+}  // namespace
+
+Store::Store(Log& log, const EventSink& events) : log_(log), events_(events) {
+}
+
+Store::~Store() {
+    close();
+}
+
+bool Store::openFile(const std::string& path, std::string& error, bool& corrupt) {
+    corrupt = false;
+    // Checked before SQLite sees the file, so that it touches neither the file nor a
+    // journal beside it.
+    if (!hasDatabaseHeader(path)) {
+        error = "file is not a database";
+        corrupt = true;
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](bool isCorrupt) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        corrupt = isCorrupt || isCorruptCode(rc);
+        sqlite3_close(db);
+        return false;
+    };
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    // Nothing is written before the file has passed the checks, so that a file which
+    // is moved aside is moved as it was found.
+    std::string check;
+    rc = sqlite3_exec(
+        db, "PRAGMA quick_check",
+        [](void* out, int, char** values, char**) {
+            auto& s = *static_cast<std::string*>(out);
+            s += values[0] ? values[0] : "";
+            return 0;
+        },
+        &check, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    if (check != "ok") {
+        sqlite3_close(db);
+        error = "integrity check failed: " + check;
+        corrupt = true;
+        return false;
+    }
+    // An existing table must have the columns the store reads.
+    bool hasTable = false;
+    rc = sqlite3_exec(
+        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
+        [](void* out, int, char**, char**) {
+            *static_cast<bool*>(out) = true;
+            return 0;
+        },
+        &hasTable, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    if (hasTable) {
+        sqlite3_stmt* probe = nullptr;
+        rc = sqlite3_prepare_v2(db, kSelectAll, -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK) {
+            return fail(true);
+        }
+    }
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(false);
+    }
+    std::map<std::string, StoreValue> loaded;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(select, 0);
+        const unsigned char* value = sqlite3_column_text(select, 2);
+        if (!key) {
+            continue;
+        }
+        StoreValue v;
+        v.type = typeFromCode(sqlite3_column_int(select, 1));
+        v.text = value ? reinterpret_cast<const char*>(value) : "";
+        loaded[reinterpret_cast<const char*>(key)] = std::move(v);
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        return fail(false);
+    }
+    sqlite3_stmt* upsert = nullptr;
+    rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(true);  // e.g. a table without a unique key
+    }
+    db_ = db;
+    upsert_ = upsert;
+    values_ = std::move(loaded);
+    return true;
+}
+
+bool Store::moveAside(const std::string& path, std::string& error) {
+    std::string base =
+        path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    for (int n = 1; exists(target) || exists(target + "-wal") || exists(target + "-shm"); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string from = path + suffix;
+        if (exists(from)) {
+            std::rename(from.c_str(), (target + suffix).c_str());
+        }
+    }
+    movedAside_ = target;
+    return true;
+}
+
+bool Store::open(const std::string& path) {
+    close();
+    movedAside_.clear();
+    std::string error;
+    bool corrupt = false;
+    if (openFile(path, error, corrupt)) {
+        return true;
+    }
+    if (!corrupt) {
+        log_.print("[store] cannot open %s: %s; settings are kept in memory only", path.c_str(),
+                   error.c_str());
+        return false;
+    }
+    std::string moveError;
+    if (!moveAside(path, moveError)) {
+        log_.print(
+            "[store] %s is unreadable (%s) and could not be moved aside (%s); settings "
+            "are kept in memory only",
+            path.c_str(), error.c_str(), moveError.c_str());
+        return false;
+    }
+    log_.print("[store] %s is unreadable (%s); moved aside to %s", path.c_str(), error.c_str(),
+               movedAside_.c_str());
+    values_.clear();
+    if (!openFile(path, error, corrupt)) {
+        log_.print("[store] cannot create %s: %s; settings are kept in memory only", path.c_str(),
+                   error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Store::close() {
+    if (upsert_) {
+        sqlite3_finalize(upsert_);
+        upsert_ = nullptr;
+    }
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+bool Store::getBool(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        return false;
+    }
+    const StoreValue& v = it->second;
+    if (v.text == "true") {
+        return true;
+    }
+    int n = 0;
+    return v.type != StoreType::Bool && parseInt(v.text, n) && n != 0;
+}
+
+int Store::getInt(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        return 0;
+    }
+    const StoreValue& v = it->second;
+    if (v.type == StoreType::Bool) {
+        return v.text == "true" ? 1 : 0;
+    }
+    int n = 0;
+    return parseInt(v.text, n) ? n : 0;
+}
+
+std::string Store::getString(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? std::string() : it->second.text;
+}
+
+void Store::setBool(const std::string& key, bool value) {
+    write(key, StoreValue{StoreType::Bool, value ? "true" : "false"});
+}
+
+void Store::setInt(const std::string& key, int value) {
+    write(key, StoreValue{StoreType::Int, std::to_string(value)});
+}
+
+void Store::setString(const std::string& key, const std::string& value) {
+    write(key, StoreValue{StoreType::String, value});
+}
+
+bool Store::contains(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+void Store::write(const std::string& key, StoreValue value) {
+    if (db_ && upsert_) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert_, 2, typeCode(value.type));
+        sqlite3_bind_text(upsert_, 3, value.text.data(), static_cast<int>(value.text.size()),
+                          SQLITE_TRANSIENT);
+        int rc = sqlite3_step(upsert_);
+        if (rc != SQLITE_DONE) {
+            log_.print("[store] writing %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
+        }
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+    }
+    values_[key] = std::move(value);
+}
+
+void Store::flush() {
+    if (db_) {
+        // Full syncing for the checkpoint: the journal and then the database file reach
+        // the disk before it returns.
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            log_.print("[store] flush failed: %s", sqlite3_errmsg(db_));
+        }
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    events_.emit("store_flush");
+}
+
+}  // namespace mx

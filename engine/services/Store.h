@@ -1,0 +1,72 @@
+// Store: the persistent key-value store of bools, ints and strings, kept in a
+// SQLite database (WAL journal) in the writable folder. Reads come from memory; a
+// write is durable against a crash of the process when the call returns; flush()
+// makes it durable against power loss. A key never written reads as false, 0 or "".
+// A file that is not a readable database is moved aside and a fresh store begun.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/Events.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mx {
+
+class Log;
+
+enum class StoreType { Bool, Int, String };
+
+struct StoreValue {
+    StoreType type = StoreType::String;
+    std::string text;  // "true"/"false", decimal, or the string
+};
+
+class Store {
+  public:
+    Store(Log& log, const EventSink& events);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens (or creates) the database file. Returns false only when no store at all
+    // can be had; the store then works in memory.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    // The name a corrupt file was moved to by the last open(), or empty.
+    const std::string& movedAsideTo() const { return movedAside_; }
+
+    // Reads are lenient about types: getBool on an int is value != 0 (on a string,
+    // "true" or a non-zero number); getInt on a bool is 0/1 (on a string, its number
+    // or 0); getString gives the stored text ("true"/"false" for bools).
+    bool getBool(const std::string& key) const;
+    int getInt(const std::string& key) const;
+    std::string getString(const std::string& key) const;
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, const std::string& value);
+    bool contains(const std::string& key) const;
+    // Checkpoints the journal into the database file with full syncing; emits
+    // "store_flush".
+    void flush();
+
+    const std::map<std::string, StoreValue>& all() const { return values_; }
+
+  private:
+    void write(const std::string& key, StoreValue value);
+    // Opens the file and reads every row; on failure sets `error` and whether the
+    // file itself is unreadable as a database (as opposed to, say, not permitted).
+    bool openFile(const std::string& path, std::string& error, bool& corrupt);
+    bool moveAside(const std::string& path, std::string& error);
+    Log& log_;
+    const EventSink& events_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::map<std::string, StoreValue> values_;
+    std::string movedAside_;
+};
+
+}  // namespace mx

@@ -1,0 +1,35 @@
+#include "game/treatment/PlaceholderScreen.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Sprite.h"
+#include "game/layout/Utils.h"
+#include "game/menus/HelloWorld.h"
+
+namespace molarix {
+
+bool PlaceholderScreen::init() {
+    if (!mx::Layer::init()) {
+        return false;
+    }
+    setKeypadEnabled(true);
+    mx::Size win = mx::Director::get().getWinSize();
+    auto* background = addChild(mx::Sprite::create("game-bg.png"), 0);
+    Utils::makeFullSize(background);
+    background->setPosition(0.5f * win.width, 0.5f * win.height);
+    return true;
+}
+
+void PlaceholderScreen::keyBackClicked() {
+    mx::Director::get().replaceScene(HelloWorld::scene(), 1.0f);
+}
+
+mx::ScenePtr PlaceholderScreen::sceneNamed(const std::string& name) {
+    auto scene = mx::Scene::create();
+    auto layer = std::make_shared<PlaceholderScreen>(name);
+    if (layer->init()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+}  // namespace molarix

@@ -1,0 +1,323 @@
+#include "game/treatment/TreatmentScreen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "game/layout/Utils.h"
+#include "game/menus/HelloWorld.h"
+#include "game/menus/Settings.h"
+#include "game/shell/HostMessages.h"
+#include "game/shell/Progression.h"
+#include "game/shell/StoredKeys.h"
+
+namespace molarix {
+namespace {
+
+constexpr int kBackgroundZ = 0;
+constexpr int kCharacterZ = 3;
+constexpr int kTrayZ = 6;
+constexpr int kSettingsZ = 27;
+constexpr int kTopZ = std::numeric_limits<int>::max();
+constexpr float kCharacterRise = 0.43f;  // of its own height, above the tray's centre
+constexpr float kBackToTitleFade = 1.0f;
+
+constexpr float kFirstOpen = 0.1f;  // the eyes open this long after building
+constexpr float kBlinkLength = 0.2f;
+constexpr float kHomeDelay = 0.2f;  // between a tool's arrival home and touch coming back
+constexpr float kReturnSpeed = 2700.0f;
+
+struct EyeLayout {
+    mx::Vec2 left;
+    mx::Vec2 right;
+};
+// Pupil positions in fractions of the portrait, by patient.
+constexpr EyeLayout kEyes[] = {
+    {{0.394f, 0.699f}, {0.6f, 0.699f}},
+    {{0.4f, 0.686f}, {0.585f, 0.686f}},
+};
+
+constexpr const char* kToolDoneEffect = "ToolDone.plist";
+constexpr const char* kToolDoneSound = "chimes_roll.mp3";
+constexpr float kToolDoneVolume = 1.5f;
+
+mx::Vec2 fractionOf(const mx::Node* node, mx::Vec2 f) {
+    mx::Size s = node->getContentSize();
+    return {f.x * s.width, f.y * s.height};
+}
+
+}  // namespace
+
+TreatmentScreen::TreatmentScreen(const treatment::ScreenValues& values)
+    : values_(values),
+      helper_(std::make_shared<helping>()),
+      particleSlot_(values.particleSlots, values.slotRule) {
+}
+
+mx::ScenePtr TreatmentScreen::sceneWith(std::shared_ptr<mx::Layer> screen) {
+    mx::ScenePtr scene = mx::Scene::create();
+    if (screen) {
+        scene->addChild(std::move(screen));
+    }
+    return scene;
+}
+
+std::string TreatmentScreen::numbered(const char* pattern, int number) {
+    char name[96];
+    std::snprintf(name, sizeof name, pattern, number);
+    return name;
+}
+
+bool TreatmentScreen::init() {
+    if (!mx::Layer::init()) {
+        return false;
+    }
+    const bool overlayFirst = values_.order == treatment::CreationOrder::OverlayFirst;
+    if (!overlayFirst) {
+        host::startFlurry(values_.startName);
+    }
+    setKeypadEnabled(true);
+    winSize_ = mx::Director::get().getWinSize();
+    eyesShut_ = true;
+    setTouchEnabled(false);
+    if (auto overlay = Settings::create()) {
+        settingsOverlay_ = addChild(std::move(overlay), kSettingsZ);
+    }
+    auto armAdCall = [this] {
+        if (values_.adTimer) {
+            after(values_.adTimer, values_.adDelay, [this] { callAdd(); });
+        }
+    };
+    if (overlayFirst) {
+        host::startFlurry(values_.startName);
+        creatGameScreen();
+        if (values_.builtMessage) {
+            host::send(values_.builtMessage);
+        }
+        armAdCall();
+    } else {
+        armAdCall();
+        creatGameScreen();
+    }
+    particleSlot_.arm(0);
+    return true;
+}
+
+void TreatmentScreen::readPatient() {
+    const mx::Store& store = mx::Director::get().store();
+    characterNumber_ = store.getInt(keys::kCharacterSelect);
+    mouthImageNumber_ = store.getInt(progression::keysFor(characterNumber_).stage);
+}
+
+mx::Sprite* TreatmentScreen::addScaledSprite(mx::Node* parent, const std::string& file, int z,
+                                             mx::Vec2 at) {
+    auto sprite = mx::Sprite::create(file);
+    Utils::makeMultiResolution(sprite.get());
+    sprite->setPosition(at);
+    return parent->addChild(std::move(sprite), z);
+}
+
+mx::Sprite* TreatmentScreen::addTip(mx::Sprite* tool, const TipPlace& place) {
+    mx::Sprite* tip =
+        addScaledSprite(tool, "black_container.png", place.z, fractionOf(tool, place.at));
+    tip->setScale(tip->getScaleX() * place.scaleX, tip->getScaleY() * place.scaleY);
+    tip->setOpacity(0);
+    return tip;
+}
+
+void TreatmentScreen::buildPortrait(const std::string& mouthFile) {
+    auto background = mx::Sprite::create("game-bg.png");
+    Utils::makeFullSize(background.get());
+    background->setPosition(winSize_.width / 2, winSize_.height / 2);
+    background_ = addChild(std::move(background), kBackgroundZ);
+
+    tray_ = addScaledSprite(this, "tray.png", kTrayZ, {});
+    tray_->setPosition(winSize_.width / 2, tray_->getBoundingBox().size.height / 2);
+
+    character_ =
+        addScaledSprite(this, numbered("character-%d.png", characterNumber_), kCharacterZ, {});
+    character_->setPosition(
+        tray_->getPositionX(),
+        tray_->getPositionY() + kCharacterRise * character_->getBoundingBox().size.height);
+
+    auto mouth = mx::Sprite::create(mouthFile);
+    mouth->setPosition(fractionOf(character_, values_.mouthAt));
+    mouth_ = character_->addChild(std::move(mouth), 1);
+    setCharacterItem();
+}
+
+void TreatmentScreen::setCharacterItem() {
+    const EyeLayout& eyes = kEyes[characterNumber_ == 2 ? 1 : 0];
+    const int n = characterNumber_;
+    auto place = [this](const std::string& file, mx::Node* parent, int z, mx::Vec2 at) {
+        auto sprite = mx::Sprite::create(file);
+        sprite->setPosition(fractionOf(parent, at));
+        return parent->addChild(std::move(sprite), z);
+    };
+    pupilLeft_ = place(numbered("character-%d-puple-left.png", n), character_, -1, eyes.left);
+    pupilRight_ = place(numbered("character-%d-puple-rite.png", n), character_, -1, eyes.right);
+    irisLeft_ = place(numbered("character-%d-iras-left.png", n), pupilLeft_, 2, {0.5f, 0.5f});
+    irisRight_ = place(numbered("character-%d-iras-rite.png", n), pupilRight_, 2, {0.5f, 0.5f});
+    eyeClose_ = place(numbered("character-%d-eye-close.png", n), character_, 1, {0.5f, 0.5f});
+}
+
+void TreatmentScreen::startBlinkingAndTools() {
+    if (values_.blinkPeriod > 0) {
+        every("eyeMovementsOpen", kFirstOpen, [this] { eyeMovementsOpen(); });
+        every("eyeMovementsShut", values_.blinkPeriod, [this] { eyeMovementsShut(); });
+    }
+    if (values_.toolsInDelay >= 0) {
+        after("toolsMoveIn", values_.toolsInDelay, [this] { toolsMoveIn(); });
+    }
+}
+
+void TreatmentScreen::eyeMovementsShut() {
+    if (!eyesShut_) {
+        eyeClose_->setVisible(true);
+        eyesShut_ = true;
+        every("eyeMovementsOpen", kBlinkLength, [this] { eyeMovementsOpen(); });
+    }
+}
+
+void TreatmentScreen::eyeMovementsOpen() {
+    if (eyesShut_) {
+        eyeClose_->setVisible(false);
+        eyesShut_ = false;
+        unschedule("eyeMovementsOpen");
+    }
+}
+
+mx::Vec2 TreatmentScreen::trayPoint(float fx, float fy) const {
+    mx::Size s = tray_->getBoundingBox().size;
+    return {tray_->getPositionX() + fx * s.width, tray_->getPositionY() + fy * s.height};
+}
+
+void TreatmentScreen::after(const std::string& key, float delay, std::function<void()> fn) {
+    scheduleOnce(
+        key, [fn = std::move(fn)](float) { fn(); }, delay);
+}
+
+void TreatmentScreen::every(const std::string& key, float interval, std::function<void()> fn) {
+    schedule(
+        key, [fn = std::move(fn)](float) { fn(); }, interval);
+}
+
+void TreatmentScreen::armEnableMainTouch(float interval) {
+    every("enableMainTouch", interval, [this] { enableMainTouch(); });
+}
+
+void TreatmentScreen::enableMainTouch() {
+    setTouchEnabled(true);
+    unschedule("enableMainTouch");
+}
+
+void TreatmentScreen::slideTo(mx::Sprite* sprite, mx::Vec2 to, float duration) {
+    sprite->setVisible(true);
+    sprite->runAction(mx::moveTo(duration, to));
+}
+
+float TreatmentScreen::returnDuration(mx::Vec2 from) {
+    return std::fabs((from.x + from.y) / kReturnSpeed);
+}
+
+void TreatmentScreen::moveBackSprite(mx::Sprite* sprite, mx::Vec2 point) {
+    setTouchEnabled(false);
+    sprite->runAction(mx::sequence({
+        mx::moveTo(returnDuration(sprite->getPosition()), point),
+        mx::delayTime(kHomeDelay),
+        mx::callFunc([this] { enableMainTouch(); }),
+    }));
+}
+
+bool TreatmentScreen::isTouchable(const mx::Node* tool, mx::Vec2 point) const {
+    // A hidden tool is out of play: its box may reach into the tray, but it takes no touch.
+    return tool && tool->isShown() && helper_->ifContainPoint(tool, point);
+}
+
+mx::Sprite* TreatmentScreen::pickInTurn(std::span<const TurnTool> tools, mx::Vec2 point) {
+    mx::Sprite* picked = nullptr;
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (*tools[i].done || !isTouchable(tools[i].sprite, point)) {
+            continue;
+        }
+        size_t turn = 0;
+        while (*tools[turn].done) {
+            ++turn;
+        }
+        if (turn == i) {
+            picked = tools[i].sprite;
+        } else if (tools[turn].sprite->isShown()) {
+            bounce(tools[turn].sprite);
+        }
+    }
+    return picked;
+}
+
+void TreatmentScreen::bounce(mx::Node* node) {
+    helping::createBounceAnimation(node, true, node->getScale());
+}
+
+void TreatmentScreen::hold(mx::Sprite* tool) {
+    heldTool_ = tool;
+    heldToolHome_ = tool->getPosition();
+}
+
+void TreatmentScreen::sendHeldToolHome() {
+    if (heldTool_) {
+        mx::Sprite* tool = heldTool_;
+        heldTool_ = nullptr;
+        moveBackSprite(tool, heldToolHome_);
+    }
+}
+
+void TreatmentScreen::toolParticle() {
+    mx::Audio& audio = mx::Director::get().audio();
+    audio.playEffect(kToolDoneSound);
+    audio.setEffectsVolume(kToolDoneVolume);
+    auto effect = mx::ParticleSystem::create(kToolDoneEffect);
+    effect->setScale(2.0f * getScale());
+    if (std::optional<int> slot = particleSlot_.take()) {
+        effect->setPosition(particleSlotPosition(*slot));
+    }
+    doneParticle_ = effect;
+    addChild(std::move(effect), kTopZ);
+}
+
+void TreatmentScreen::callAdd() {
+    if (values_.adMessage) {
+        host::send(values_.adMessage);
+    }
+}
+
+void TreatmentScreen::leaveTo(mx::ScenePtr next) {
+    host::finishFlurry(values_.finishName);
+    mx::Director::get().replaceScene(std::move(next));
+}
+
+void TreatmentScreen::keyBackClicked() {
+    // The visit's progress on this screen is dropped: nothing is stored.
+    host::finishFlurry(values_.finishName);
+    mx::Director::get().replaceScene(HelloWorld::scene(), kBackToTitleFade);
+}
+
+void TreatmentScreen::onTouchesBegan(const mx::Touches& touches) {
+    if (!touches.empty()) {
+        pickUp(touches.front().location);
+    }
+}
+
+void TreatmentScreen::onTouchesMoved(const mx::Touches& touches) {
+    if (!touches.empty()) {
+        drag(touches.front().location);
+    }
+}
+
+void TreatmentScreen::onTouchesEnded(const mx::Touches& touches) {
+    if (!touches.empty()) {
+        release();
+    }
+}
+
+}  // namespace molarix

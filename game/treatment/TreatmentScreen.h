@@ -1,0 +1,157 @@
+// TreatmentScreen: the skeleton every visit screen is built on. Creation with its
+// analytics message, settings overlay and ad call; the patient portrait with its
+// blinking eyes above the tray; picking tools up in a fixed order, with a bounce for
+// a tool whose turn has not come; sending tools home; the completion sparkle with its
+// slot chain; leaving for the next screen; and the back key to the title screen.
+// A screen passes its row of the values table and adds its tools, targets and stages.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/core/Layer.h"
+#include "engine/core/ParticleSystem.h"
+#include "engine/core/Sprite.h"
+#include "game/layout/helping.h"
+#include "game/treatment/ParticleSlots.h"
+#include "game/treatment/ScreenValues.h"
+
+namespace molarix {
+
+class Settings;
+
+// An invisible hit sprite at a tool's working end: its place in fractions of the
+// tool's picture, its scale as factors of the layout scale, and its z-order.
+struct TipPlace {
+    mx::Vec2 at;
+    float scaleX;
+    float scaleY;
+    int z;
+};
+
+// A tool that takes its turn in the screen's fixed order; done tools are skipped.
+struct TurnTool {
+    mx::Sprite* sprite;
+    const bool* done;
+};
+
+class TreatmentScreen : public mx::Layer {
+  public:
+    // Creation in the skeleton's order; false only when the layer cannot start.
+    bool init() override;
+    void keyBackClicked() override;
+    void onTouchesBegan(const mx::Touches& touches) override;
+    void onTouchesMoved(const mx::Touches& touches) override;
+    void onTouchesEnded(const mx::Touches& touches) override;
+
+    // Builds the screen; run once from init().
+    virtual void creatGameScreen() = 0;
+    // Brings in or takes out the tools of the current stage.
+    virtual void toolsMoveIn() {}
+    // Places pupils, irises and the closed eyes for the patient.
+    void setCharacterItem();
+    void eyeMovementsShut();
+    void eyeMovementsOpen();
+    // Switches touch handling on and ends its own repeating timer.
+    void enableMainTouch();
+    // Touch off, a move home lasting returnDuration(), 0.2 s, then enableMainTouch.
+    virtual void moveBackSprite(mx::Sprite* sprite, mx::Vec2 point);
+    // The completion sparkle over the tray slot that the slot chain selects.
+    void toolParticle();
+    // The delayed advertising call.
+    void callAdd();
+
+    // How long a tool takes to come home from `from`: |(x + y) / 2700| seconds.
+    static float returnDuration(mx::Vec2 from);
+
+    // ---- read access for the driver and the tests ----
+    mx::Sprite* heldTool() const { return heldTool_; }
+    mx::Vec2 heldToolHome() const { return heldToolHome_; }
+    bool eyesShut() const { return eyesShut_; }
+    int characterNumber() const { return characterNumber_; }
+    int mouthImageNumber() const { return mouthImageNumber_; }
+    mx::Sprite* character() const { return character_; }
+    mx::Sprite* mouth() const { return mouth_; }
+    mx::Sprite* tray() const { return tray_; }
+    mx::Sprite* eyeClose() const { return eyeClose_; }
+    const treatment::ScreenValues& values() const { return values_; }
+
+  protected:
+    explicit TreatmentScreen(const treatment::ScreenValues& values);
+
+    template <class T>
+    static std::shared_ptr<T> createScreen() {
+        auto screen = std::make_shared<T>();
+        return screen->init() ? screen : nullptr;
+    }
+    static mx::ScenePtr sceneWith(std::shared_ptr<mx::Layer> screen);
+    // A file name with a number in it, e.g. numbered("mouth-%d.png", 3).
+    static std::string numbered(const char* pattern, int number);
+
+    // ---- the screen's touch work, first touch only ----
+    virtual void pickUp(mx::Vec2 /*point*/) {}
+    virtual void drag(mx::Vec2 /*point*/) {}
+    virtual void release() {}
+    // Where the sparkle of `slot` goes.
+    virtual mx::Vec2 particleSlotPosition(int /*slot*/) const { return {}; }
+
+    // ---- building blocks ----
+    // "characerSelect" and the patient's mouth key.
+    void readPatient();
+    // Background, tray, portrait and mouth, then setCharacterItem().
+    void buildPortrait(const std::string& mouthFile);
+    // A sprite scaled for the window and added to `parent`.
+    mx::Sprite* addScaledSprite(mx::Node* parent, const std::string& file, int z, mx::Vec2 at);
+    // An invisible hit sprite on `tool`.
+    mx::Sprite* addTip(mx::Sprite* tool, const TipPlace& place);
+    // Blinking with the screen's period, and the tools' arrival.
+    void startBlinkingAndTools();
+    // The tray's position plus fractions of its width and height.
+    mx::Vec2 trayPoint(float fx, float fy) const;
+
+    // ---- timers and moves ----
+    void after(const std::string& key, float delay, std::function<void()> fn);
+    void every(const std::string& key, float interval, std::function<void()> fn);
+    // enableMainTouch on a repeating timer: touch comes on once, `interval` from now.
+    void armEnableMainTouch(float interval);
+    // Shows the sprite and moves it to `to`.
+    void slideTo(mx::Sprite* sprite, mx::Vec2 to, float duration);
+
+    // ---- tools ----
+    bool isTouchable(const mx::Node* tool, mx::Vec2 point) const;
+    // The touched tool if its turn has come; a touched tool whose turn has not come
+    // picks nothing and bounces the tool whose turn it is. Later tools win.
+    mx::Sprite* pickInTurn(std::span<const TurnTool> tools, mx::Vec2 point);
+    void bounce(mx::Node* node);
+    void hold(mx::Sprite* tool);
+    // Sends a held tool home and lets go of it.
+    void sendHeldToolHome();
+
+    // finishFlurry, then the next screen at once.
+    void leaveTo(mx::ScenePtr next);
+
+    const treatment::ScreenValues& values_;
+    std::shared_ptr<helping> helper_;
+    mx::Size winSize_;
+    Settings* settingsOverlay_ = nullptr;
+    int characterNumber_ = 0;
+    int mouthImageNumber_ = 0;
+    bool eyesShut_ = true;
+    mx::Sprite* heldTool_ = nullptr;
+    mx::Vec2 heldToolHome_;
+    mx::Sprite* background_ = nullptr;
+    mx::Sprite* tray_ = nullptr;
+    mx::Sprite* character_ = nullptr;
+    mx::Sprite* pupilLeft_ = nullptr;
+    mx::Sprite* pupilRight_ = nullptr;
+    mx::Sprite* irisLeft_ = nullptr;
+    mx::Sprite* irisRight_ = nullptr;
+    mx::Sprite* eyeClose_ = nullptr;
+    mx::Sprite* mouth_ = nullptr;
+    std::weak_ptr<mx::ParticleSystem> doneParticle_;
+    treatment::ParticleSlots particleSlot_;
+};
+
+}  // namespace molarix

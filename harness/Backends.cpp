@@ -1,0 +1,72 @@
+#include "harness/Backends.h"
+
+#include <cstdio>
+
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlWindow.h"
+
+namespace molarix {
+namespace {
+
+// Draws into the window's renderer, which the window owns.
+class WindowRenderer final : public mx::Renderer {
+  public:
+    explicit WindowRenderer(mx::SdlRenderer& target) : target_(target) {}
+    void present(const mx::RenderList& frame) override { target_.present(frame); }
+    bool screenshot(const mx::RenderList& frame, const std::string& path,
+                    std::string& error) override {
+        return target_.screenshot(frame, path, error);
+    }
+
+  private:
+    mx::SdlRenderer& target_;
+};
+
+mx::HeadlessOptions headlessOptions(const std::string& contentDir, const std::string& dataDir) {
+    mx::HeadlessOptions options;
+    options.contentDir = contentDir;
+    options.writableDir = dataDir;
+    return options;
+}
+
+}  // namespace
+
+mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::string& dataDir,
+                                      const BackendChoice& choice) {
+    mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
+    if (choice.sdlRenderer) {
+        std::string error;
+        if (auto renderer = mx::SdlRenderer::offscreen({768, 1024}, error)) {
+            config.renderer = std::move(renderer);
+        } else {
+            fprintf(stderr, "[host] no offscreen renderer, drawing nothing: %s\n", error.c_str());
+        }
+    }
+    if (choice.sound) {
+        config.audio = std::make_unique<mx::SdlAudio>();
+    }
+    return config;
+}
+
+mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
+                                    mx::SdlWindow& window, bool sound) {
+    mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
+    config.renderer = std::make_unique<WindowRenderer>(window.renderer());
+    if (sound) {
+        config.audio = std::make_unique<mx::SdlAudio>();
+    }
+    return config;
+}
+
+std::unique_ptr<mx::Renderer> makeOffscreenRenderer(int width, int height) {
+    std::string error;
+    auto renderer = mx::SdlRenderer::offscreen({float(width), float(height)}, error);
+    if (!renderer) {
+        fprintf(stderr, "[host] no offscreen renderer: %s\n", error.c_str());
+    }
+    return renderer;
+}
+
+}  // namespace molarix

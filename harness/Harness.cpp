@@ -1,0 +1,241 @@
+#include "harness/Harness.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Label.h"
+#include "engine/core/Menu.h"
+#include "engine/core/Sprite.h"
+#include "game/shell/NativeHost.h"
+#include "harness/Backends.h"
+
+namespace molarix {
+namespace {
+
+std::string makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "molarix-data-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    return made ? std::string(made) : std::string();
+}
+
+void walk(mx::Node* node, const std::function<void(mx::Node*)>& visit) {
+    visit(node);
+    for (const auto& child : node->getChildren()) {
+        walk(child.get(), visit);
+    }
+}
+
+// The picture a node shows, for look-ups by file name. A button's own picture
+// sprites are part of the button and are found as the button.
+std::string pictureOf(const mx::Node* node) {
+    if (dynamic_cast<const mx::MenuItem*>(node->getParent())) {
+        return {};
+    }
+    if (auto* sprite = dynamic_cast<const mx::Sprite*>(node)) {
+        return sprite->getTextureFile();
+    }
+    if (auto* item = dynamic_cast<const mx::MenuItem*>(node)) {
+        return item->normalFile();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string builtContentDir() {
+    return MOLARIX_BUILT_CONTENT_DIR;
+}
+
+Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
+    contentDir_ = options_.contentDir.empty() ? builtContentDir() : options_.contentDir;
+    dataDir_ = options_.dataDir;
+    if (dataDir_.empty()) {
+        dataDir_ = makeTempDir();
+        ownsDataDir_ = true;
+    }
+    mx::DirectorConfig config;
+    if (options_.window) {
+        std::string error;
+        window_ = mx::SdlWindow::create(768, 1024, error);
+        if (!window_) {
+            fprintf(stderr, "[host] no window, running without one: %s\n", error.c_str());
+        }
+    }
+    if (window_) {
+        config = makeWindowConfig(contentDir_, dataDir_, *window_, options_.sound);
+    } else {
+        BackendChoice choice;
+        choice.sdlRenderer = options_.sdlRenderer;
+        choice.sound = options_.sound;
+        config = makeDirectorConfig(contentDir_, dataDir_, choice);
+    }
+    config.seed = options_.seed;
+    config.quietLog = !options_.echoLog;
+    // Standard output belongs to whoever drives the harness.
+    config.stdoutToStderr = true;
+    mx::Director& director = mx::Director::install(std::move(config));
+    director.events().setListener([this](const mx::Event& e) { record(e); });
+    molarix_set_message_callback(nullptr, nullptr);
+}
+
+Harness::~Harness() {
+    mx::Director::uninstall();
+    window_.reset();
+    if (ownsDataDir_ && !dataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+void Harness::record(const mx::Event& e) {
+    TimedEvent timed{time(), e};
+    pending_.push_back(timed);
+    all_.push_back(std::move(timed));
+}
+
+void Harness::launch(int width, int height) {
+    if (!director().hasView()) {
+        launchTime_ = director().time();
+    }
+    molarix_native_init(width, height);
+}
+
+void Harness::stepFrames(int frames) {
+    for (int i = 0; i < frames && !ended(); ++i) {
+        pumpWindow();
+        molarix_run_frame();
+    }
+}
+
+void Harness::step(double seconds) {
+    const double interval = director().getAnimationInterval();
+    stepFrames(int(std::ceil(seconds / interval - 1e-6)));
+}
+
+void Harness::touch(mx::TouchPhase phase, float x, float y, int id) {
+    director().handleTouches(phase, {{id, {x, y}}});
+}
+
+void Harness::drag(mx::Vec2 from, mx::Vec2 to, int steps) {
+    touch(mx::TouchPhase::Began, from.x, from.y);
+    for (int i = 1; i <= steps; ++i) {
+        float f = float(i) / float(steps);
+        stepFrames(1);
+        touch(mx::TouchPhase::Moved, from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f);
+    }
+    stepFrames(1);
+    touch(mx::TouchPhase::Ended, to.x, to.y);
+}
+
+// A shown window must keep answering its system; its input is not the game's here.
+void Harness::pumpWindow() {
+    struct Ignore : mx::SdlWindow::Handler {
+        void touchBegan(long, float, float) override {}
+        void touchMoved(long, float, float) override {}
+        void touchEnded(long, float, float) override {}
+        void backKey() override {}
+        void background() override {}
+        void foreground() override {}
+        void quit() override {}
+    } ignore;
+    if (window_) {
+        window_->poll(ignore);
+    }
+}
+
+void Harness::back() {
+    molarix_back_key();
+}
+
+void Harness::background() {
+    molarix_did_enter_background();
+}
+
+void Harness::foreground() {
+    molarix_will_enter_foreground();
+}
+
+void Harness::hostReply(const std::string& json) {
+    molarix_host_reply(json.c_str());
+}
+
+double Harness::time() const {
+    mx::Director* d = mx::Director::current();
+    return d ? d->time() - launchTime_ : 0.0;
+}
+
+mx::Director& Harness::director() {
+    return mx::Director::get();
+}
+
+bool Harness::ended() const {
+    mx::Director* d = mx::Director::current();
+    return d && d->hasEnded();
+}
+
+std::vector<TimedEvent> Harness::takeEvents() {
+    std::vector<TimedEvent> out;
+    out.swap(pending_);
+    return out;
+}
+
+std::vector<std::string> Harness::hostMessages(const std::string& name) const {
+    std::vector<std::string> out;
+    for (const TimedEvent& e : all_) {
+        const std::string* n = e.event.field("name");
+        const std::string* json = e.event.field("json");
+        if (e.event.type == "host" && n && *n == name && json) {
+            out.push_back(*json);
+        }
+    }
+    return out;
+}
+
+std::string Harness::sceneName() const {
+    mx::Director* d = mx::Director::current();
+    mx::Scene* scene = d ? d->getRunningScene() : nullptr;
+    return scene ? scene->className() : std::string();
+}
+
+std::vector<mx::Node*> Harness::findTexture(const std::string& file) const {
+    std::vector<mx::Node*> out;
+    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
+        walk(scene, [&](mx::Node* n) {
+            if (pictureOf(n) == file) {
+                out.push_back(n);
+            }
+        });
+    }
+    return out;
+}
+
+std::vector<mx::Node*> Harness::findText(const std::string& text) const {
+    std::vector<mx::Node*> out;
+    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
+        walk(scene, [&](mx::Node* n) {
+            auto* label = dynamic_cast<mx::Label*>(n);
+            if (label && label->getString() == text) {
+                out.push_back(n);
+            }
+        });
+    }
+    return out;
+}
+
+mx::Vec2 Harness::viewCenter(const mx::Node* node) const {
+    mx::Size size = node->getContentSize();
+    mx::Vec2 world = node->convertToWorldSpace({size.width / 2, size.height / 2});
+    return mx::Director::get().convertToView(world);
+}
+
+mx::Vec2 Harness::viewPosition(const mx::Node* node) const {
+    mx::Vec2 world = node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                                       : node->getPosition();
+    return mx::Director::get().convertToView(world);
+}
+
+}  // namespace molarix

@@ -1,0 +1,195 @@
+#include "hosts/desktop/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Director.h"
+#include "game/shell/NativeHost.h"
+#include "harness/Backends.h"
+#include "harness/Harness.h"
+#include "hosts/desktop/Autoplay.h"
+
+namespace molarix {
+namespace {
+
+constexpr const char* kDeviceRequest = "getInformationOfDevice";
+
+std::string contentDirOf(const Options& o) {
+    return o.contentDir.empty() ? mx::Files::defaultContentDir() : o.contentDir;
+}
+
+std::string dataDirOf(const Options& o) {
+    return o.dataDir.empty() ? mx::Files::defaultWritableDir() : o.dataDir;
+}
+
+bool isDeviceRequest(const std::string& json) {
+    return json.find(std::string("\"calling_method_name\":\"") + kDeviceRequest + "\"") !=
+           std::string::npos;
+}
+
+// The window keeps the reference layout's 3:4 portrait shape and fits the display.
+void fitWindow(const Options& o, int& w, int& h) {
+    w = o.width;
+    h = o.height;
+    int dw = 0, dh = 0;
+    if (o.sizeGiven || !mx::SdlWindow::usableDisplaySize(dw, dh)) {
+        return;
+    }
+    if (h > dh * 9 / 10) {
+        h = dh * 9 / 10;
+        w = h * 3 / 4;
+    }
+}
+
+struct WindowInput final : mx::SdlWindow::Handler {
+    void touchBegan(long id, float x, float y) override { send(molarix_touches_began, id, x, y); }
+    void touchMoved(long id, float x, float y) override { send(molarix_touches_moved, id, x, y); }
+    void touchEnded(long id, float x, float y) override { send(molarix_touches_ended, id, x, y); }
+    void backKey() override { molarix_back_key(); }
+    void background() override { molarix_did_enter_background(); }
+    void foreground() override { molarix_will_enter_foreground(); }
+    void quit() override { quitting = true; }
+
+    using TouchCall = void (*)(int, const int*, const float*, const float*);
+    static void send(TouchCall call, long id, float x, float y) {
+        int ids[1] = {int(id)};
+        call(1, ids, &x, &y);
+    }
+    bool quitting = false;
+};
+
+struct PendingReply {
+    bool due = false;
+    int width = 0, height = 0;
+};
+
+void onMessage(const char* json, void* user) {
+    std::printf("%s\n", json);
+    std::fflush(stdout);
+    if (isDeviceRequest(json)) {
+        static_cast<PendingReply*>(user)->due = true;
+    }
+}
+
+}  // namespace
+
+std::string deviceInformationReply(int width, int height) {
+    return std::string(
+               R"({"calling_method_name":"getInformationOfDevice","calling_method_params":{)") +
+           R"("device_name":"Linux desktop","os":"Linux","screen_width":")" +
+           std::to_string(width) + R"(","screen_height":")" + std::to_string(height) + "\"}}";
+}
+
+int runWindow(const Options& options, bool& noDisplay) {
+    int w = 0, h = 0;
+    fitWindow(options, w, h);
+    std::string error;
+    std::unique_ptr<mx::SdlWindow> window = mx::SdlWindow::create(w, h, error);
+    if (!window) {
+        noDisplay = true;
+        std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
+        return 1;
+    }
+    mx::DirectorConfig config =
+        makeWindowConfig(contentDirOf(options), dataDirOf(options), *window, true);
+    config.seed = options.seed;
+    mx::Director::install(std::move(config));
+
+    PendingReply reply;
+    molarix_set_message_callback(onMessage, &reply);
+    mx::Size pixels = window->pixelSize();
+    molarix_native_init(int(pixels.width), int(pixels.height));
+
+    WindowInput input;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const double interval = mx::Director::get().getAnimationInterval();
+    while (!input.quitting && !molarix_has_ended()) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        if (!window->poll(input)) {
+            break;
+        }
+        if (reply.due) {
+            reply.due = false;
+            molarix_host_reply(
+                deviceInformationReply(int(pixels.width), int(pixels.height)).c_str());
+        }
+        molarix_run_frame();
+        const double spent = double(SDL_GetPerformanceCounter() - start) / double(frequency);
+        if (spent < interval) {
+            SDL_Delay(Uint32((interval - spent) * 1000.0));
+        }
+    }
+    mx::Director::uninstall();
+    return 0;
+}
+
+int runHeadless(const Options& options) {
+    HarnessOptions ho;
+    ho.contentDir = contentDirOf(options);
+    ho.dataDir = dataDirOf(options);
+    ho.seed = options.seed;
+    ho.promoServer = options.promoServer;
+    ho.sdlRenderer = !options.screenshotDir.empty();
+    Harness harness(ho);
+    harness.launch(options.width, options.height);
+
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) {
+        bot = std::make_unique<Autoplay>(harness);
+    }
+    if (!options.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.screenshotDir, ec);
+    }
+    int shots = 0;
+    auto shoot = [&](const std::string& scene) {
+        mx::Renderer* renderer = harness.director().renderer();
+        if (!renderer) {
+            return;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "%02d-%s.png", ++shots, scene.c_str());
+        mx::RenderList frame;
+        harness.director().buildFrame(frame);
+        std::string error;
+        std::string path = options.screenshotDir + "/" + name;
+        if (!renderer->screenshot(frame, path, error)) {
+            std::fprintf(stderr, "molarix: screenshot %s failed: %s\n", path.c_str(),
+                         error.c_str());
+        }
+    };
+
+    const int frames = int(options.seconds / harness.director().getAnimationInterval());
+    std::string pendingShot;
+    double shotAt = 0;
+    for (int i = 0; i < frames && !harness.ended(); ++i) {
+        harness.stepFrames(1);
+        for (const TimedEvent& e : harness.takeEvents()) {
+            if (e.event.type == "host") {
+                const std::string& json = *e.event.field("json");
+                std::printf("%s\n", json.c_str());
+                if (isDeviceRequest(json)) {
+                    harness.hostReply(deviceInformationReply(options.width, options.height));
+                }
+            } else if (e.event.type == "scene") {
+                std::fprintf(stderr, "[%7.2f] screen %s\n", e.t, e.event.field("name")->c_str());
+                pendingShot = *e.event.field("name");
+                shotAt = e.t + 2.5;  // once the screen's entry moves have played
+            }
+        }
+        if (!pendingShot.empty() && harness.time() >= shotAt) {
+            shoot(pendingShot);
+            pendingShot.clear();
+        }
+        if (bot) {
+            bot->update();
+        }
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace molarix

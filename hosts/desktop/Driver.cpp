@@ -1,0 +1,407 @@
+#include "hosts/desktop/Driver.h"
+
+#include <cmath>
+#include <functional>
+#include <istream>
+#include <map>
+#include <ostream>
+
+#include "engine/core/Director.h"
+#include "harness/Backends.h"
+#include "hosts/desktop/Json.h"
+#include "hosts/desktop/NodeJson.h"
+
+namespace molarix {
+namespace {
+
+constexpr int kMaxSurface = 8192;
+constexpr double kMaxStepSeconds = 3600;
+
+// An answer under construction: ok with fields, or an error.
+struct Answer {
+    json::Value fields = json::take(json_object());
+    std::string error;
+
+    static Answer fail(std::string message) {
+        Answer a;
+        a.error = std::move(message);
+        return a;
+    }
+};
+
+// Event fields that are not strings in the driver's answers.
+json_t* eventValue(const std::string& type, const std::string& key, const std::string& value) {
+    if (type == "effect" && key == "id") {
+        return json_integer(std::atoll(value.c_str()));
+    }
+    if (type == "music" && key == "loop") {
+        return json_boolean(value == "true");
+    }
+    return json_string(value.c_str());
+}
+
+json_t* describeEvent(const TimedEvent& timed) {
+    const mx::Event& e = timed.event;
+    json_t* out = json_object();
+    json_object_set_new(out, "t", json_real(timed.t));
+    json_object_set_new(out, "type", json_string(e.type.c_str()));
+    for (const auto& [key, value] : e.fields) {
+        json_object_set_new(out, key.c_str(), eventValue(e.type, key, value));
+    }
+    if (e.type == "host") {
+        if (const std::string* text = e.field("json")) {
+            json_t* envelope = json_loads(text->c_str(), 0, nullptr);
+            json_t* params =
+                envelope ? json_object_get(envelope, "calling_method_params") : nullptr;
+            if (params) {
+                json_object_set(out, "params", params);
+            }
+            json_decref(envelope);
+        }
+    }
+    return out;
+}
+
+const char* storeTypeName(mx::StoreType type) {
+    switch (type) {
+        case mx::StoreType::Bool:
+            return "bool";
+        case mx::StoreType::Int:
+            return "int";
+        case mx::StoreType::String:
+            break;
+    }
+    return "string";
+}
+
+json_t* storeValue(const mx::StoreValue& v) {
+    switch (v.type) {
+        case mx::StoreType::Bool:
+            return json_boolean(v.text == "true");
+        case mx::StoreType::Int:
+            return json_integer(std::atoll(v.text.c_str()));
+        case mx::StoreType::String:
+            break;
+    }
+    return json_string(v.text.c_str());
+}
+
+std::optional<mx::TouchPhase> phaseNamed(const std::string& name) {
+    if (name == "began") {
+        return mx::TouchPhase::Began;
+    }
+    if (name == "moved") {
+        return mx::TouchPhase::Moved;
+    }
+    if (name == "ended") {
+        return mx::TouchPhase::Ended;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct Driver::Impl {
+    using Handler = std::function<Answer(const json_t*)>;
+
+    explicit Impl(HarnessOptions options) : harness(std::move(options)) {
+        handlers = {
+            {"set", [this](const json_t* a) { return set(a); }},
+            {"launch", [this](const json_t* a) { return launch(a); }},
+            {"step", [this](const json_t* a) { return step(a); }},
+            {"touch", [this](const json_t* a) { return touch(a); }},
+            {"drag", [this](const json_t* a) { return drag(a); }},
+            {"back", [this](const json_t*) { return whenLaunched([this] { harness.back(); }); }},
+            {"background",
+             [this](const json_t*) { return whenLaunched([this] { harness.background(); }); }},
+            {"foreground",
+             [this](const json_t*) { return whenLaunched([this] { harness.foreground(); }); }},
+            {"host_reply", [this](const json_t* a) { return hostReply(a); }},
+            {"events", [this](const json_t*) { return events(); }},
+            {"tree", [this](const json_t*) { return tree(); }},
+            {"find", [this](const json_t* a) { return find(a); }},
+            {"store", [this](const json_t*) { return store(); }},
+            {"screenshot", [this](const json_t* a) { return screenshot(a); }},
+            {"quit", [this](const json_t*) { return Answer{}; }},
+        };
+    }
+
+    Answer whenLaunched(const std::function<void()>& fn) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        fn();
+        return Answer{};
+    }
+
+    Answer withTime(Answer a) {
+        json_object_set_new(a.fields.get(), "t", json_real(harness.time()));
+        return a;
+    }
+
+    Answer set(const json_t* a) {
+        auto key = json::string(a, "key");
+        auto type = json::string(a, "type");
+        json_t* value = json_object_get(a, "value");
+        if (!key || key->empty()) {
+            return Answer::fail("\"set\" needs a non-empty string \"key\"");
+        }
+        if (!type || !value) {
+            return Answer::fail("\"set\" needs \"type\" (bool, int, string) and \"value\"");
+        }
+        mx::Store& s = harness.director().store();
+        if (*type == "bool" && json_is_boolean(value)) {
+            s.setBool(*key, json_is_true(value));
+        } else if (*type == "int" && json_is_integer(value)) {
+            s.setInt(*key, int(json_integer_value(value)));
+        } else if (*type == "string" && json_is_string(value)) {
+            s.setString(*key, json_string_value(value));
+        } else {
+            return Answer::fail("\"value\" does not match \"type\" " + *type +
+                                " (bool takes true/false, int an integer, string a string)");
+        }
+        return Answer{};
+    }
+
+    Answer launch(const json_t* a) {
+        double w = json::number(a, "width").value_or(768);
+        double h = json::number(a, "height").value_or(1024);
+        if (w < 1 || h < 1 || w > kMaxSurface || h > kMaxSurface || w != std::floor(w) ||
+            h != std::floor(h)) {
+            return Answer::fail("\"width\" and \"height\" must be whole numbers from 1 to 8192");
+        }
+        harness.launch(int(w), int(h));
+        launched = true;
+        return Answer{};
+    }
+
+    Answer step(const json_t* a) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        auto seconds = json::number(a, "seconds");
+        auto frames = json::number(a, "frames");
+        if (frames) {
+            if (*frames < 0 || *frames != std::floor(*frames) || *frames > kMaxStepSeconds * 60) {
+                return Answer::fail("\"frames\" must be a whole number from 0 to 216000");
+            }
+            harness.stepFrames(int(*frames));
+        } else if (seconds) {
+            if (*seconds < 0 || *seconds > kMaxStepSeconds) {
+                return Answer::fail("\"seconds\" must be from 0 to 3600");
+            }
+            harness.step(*seconds);
+        } else {
+            return Answer::fail("\"step\" needs \"seconds\" or \"frames\"");
+        }
+        return withTime(Answer{});
+    }
+
+    Answer touch(const json_t* a) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        auto phaseName = json::string(a, "phase");
+        auto phase = phaseName ? phaseNamed(*phaseName) : std::nullopt;
+        auto x = json::number(a, "x");
+        auto y = json::number(a, "y");
+        if (!phase) {
+            return Answer::fail("\"phase\" must be \"began\", \"moved\" or \"ended\"");
+        }
+        if (!x || !y) {
+            return Answer::fail("\"touch\" needs numbers \"x\" and \"y\"");
+        }
+        int id = int(json::number(a, "id").value_or(0));
+        harness.touch(*phase, float(*x), float(*y), id);
+        return Answer{};
+    }
+
+    Answer drag(const json_t* a) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        auto from = json::pair(a, "from");
+        auto to = json::pair(a, "to");
+        auto steps = json::number(a, "steps");
+        if (!from || !to) {
+            return Answer::fail("\"drag\" needs \"from\" and \"to\" as [x, y]");
+        }
+        if (!steps || *steps < 1 || *steps > 100000 || *steps != std::floor(*steps)) {
+            return Answer::fail("\"steps\" must be a whole number from 1 to 100000");
+        }
+        auto seconds = json::number(a, "seconds");
+        if (seconds && (*seconds < 0 || *seconds > kMaxStepSeconds)) {
+            return Answer::fail("\"seconds\" must be from 0 to 3600");
+        }
+        const int n = int(*steps);
+        const double interval = harness.director().getAnimationInterval();
+        const int framesPerMove =
+            seconds ? std::max(1, int(std::lround(*seconds / interval / n))) : 1;
+        const mx::Vec2 p0(float(from->first), float(from->second));
+        const mx::Vec2 p1(float(to->first), float(to->second));
+        harness.touch(mx::TouchPhase::Began, p0.x, p0.y);
+        for (int i = 1; i <= n; ++i) {
+            harness.stepFrames(framesPerMove);
+            float f = float(i) / float(n);
+            harness.touch(mx::TouchPhase::Moved, p0.x + (p1.x - p0.x) * f,
+                          p0.y + (p1.y - p0.y) * f);
+        }
+        harness.stepFrames(1);
+        harness.touch(mx::TouchPhase::Ended, p1.x, p1.y);
+        return withTime(Answer{});
+    }
+
+    Answer hostReply(const json_t* a) {
+        auto text = json::string(a, "json");
+        if (!text) {
+            return Answer::fail("\"host_reply\" needs the reply text as string \"json\"");
+        }
+        harness.hostReply(*text);
+        return Answer{};
+    }
+
+    Answer events() {
+        json_t* list = json_array();
+        for (const TimedEvent& e : harness.takeEvents()) {
+            json_array_append_new(list, describeEvent(e));
+        }
+        Answer a;
+        json_object_set_new(a.fields.get(), "events", list);
+        return a;
+    }
+
+    Answer tree() {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        mx::Scene* scene = harness.director().getShownScene();
+        Answer a;
+        json_object_set_new(a.fields.get(), "tree",
+                            scene ? describeNode(scene, true).release() : json_null());
+        return a;
+    }
+
+    Answer find(const json_t* a) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        auto texture = json::string(a, "texture");
+        auto text = json::string(a, "text");
+        if (!texture && !text) {
+            return Answer::fail("\"find\" needs \"texture\" or \"text\"");
+        }
+        json_t* list = json_array();
+        auto nodes = texture ? harness.findTexture(*texture) : harness.findText(*text);
+        for (const mx::Node* node : nodes) {
+            json_array_append_new(list, describeNode(node, false).release());
+        }
+        Answer answer;
+        json_object_set_new(answer.fields.get(), "nodes", list);
+        return answer;
+    }
+
+    Answer store() {
+        json_t* out = json_object();
+        for (const auto& [key, value] : harness.director().store().all()) {
+            json_object_set_new(out, key.c_str(),
+                                json_pack("{s:s,s:o}", "type", storeTypeName(value.type), "value",
+                                          storeValue(value)));
+        }
+        Answer a;
+        json_object_set_new(a.fields.get(), "store", out);
+        return a;
+    }
+
+    Answer screenshot(const json_t* a) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        auto path = json::string(a, "path");
+        if (!path || path->empty()) {
+            return Answer::fail("\"screenshot\" needs a file \"path\"");
+        }
+        mx::Director& director = harness.director();
+        mx::Renderer* renderer = director.renderer();
+        if (!renderer) {
+            if (!offscreen) {
+                mx::Size size = director.getWinSize();
+                offscreen = makeOffscreenRenderer(int(size.width), int(size.height));
+            }
+            renderer = offscreen.get();
+        }
+        if (!renderer) {
+            return Answer::fail("no SDL renderer could be created for the screenshot");
+        }
+        mx::RenderList frame;
+        director.buildFrame(frame);
+        std::string error;
+        if (!renderer->screenshot(frame, *path, error)) {
+            return Answer::fail("screenshot failed: " + error);
+        }
+        return Answer{};
+    }
+
+    std::string answer(const Answer& a) {
+        if (!a.error.empty()) {
+            json::Value out = json::take(json_pack("{s:b,s:s}", "ok", 0, "error", a.error.c_str()));
+            return json::dump(out.get());
+        }
+        json_t* out = json_object();
+        json_object_set_new(out, "ok", json_true());
+        json_object_update(out, a.fields.get());
+        json::Value owned = json::take(out);
+        return json::dump(owned.get());
+    }
+
+    Harness harness;
+    std::map<std::string, Handler> handlers;
+    std::unique_ptr<mx::Renderer> offscreen;
+    bool launched = false;
+};
+
+Driver::Driver(HarnessOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+}
+
+Driver::~Driver() = default;
+
+std::string Driver::handle(const std::string& line, bool& quit) {
+    quit = false;
+    json_error_t error;
+    json::Value command = json::take(json_loads(line.c_str(), 0, &error));
+    if (!command) {
+        return impl_->answer(Answer::fail(std::string("not JSON: ") + error.text));
+    }
+    if (!json_is_object(command.get())) {
+        return impl_->answer(Answer::fail("a command must be a JSON object"));
+    }
+    auto name = json::string(command.get(), "cmd");
+    if (!name) {
+        name = json::string(command.get(), "command");
+    }
+    if (!name) {
+        return impl_->answer(Answer::fail("the command needs its name in \"cmd\""));
+    }
+    auto it = impl_->handlers.find(*name);
+    if (it == impl_->handlers.end()) {
+        return impl_->answer(Answer::fail("unknown command \"" + *name + "\""));
+    }
+    quit = *name == "quit";
+    return impl_->answer(it->second(command.get()));
+}
+
+int Driver::run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        bool quit = false;
+        out << handle(line, quit) << '\n' << std::flush;
+        if (quit) {
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace molarix

@@ -1,0 +1,29 @@
+// Small helpers over jansson for the driver: owned values and typed look-ups.
+#pragma once
+
+#include <jansson.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace molarix::json {
+
+struct Release {
+    void operator()(json_t* value) const { json_decref(value); }
+};
+using Value = std::unique_ptr<json_t, Release>;
+
+inline Value take(json_t* value) {
+    return Value(value);
+}
+
+// Compact text of a value.
+std::string dump(const json_t* value);
+
+std::optional<double> number(const json_t* object, const char* key);
+std::optional<std::string> string(const json_t* object, const char* key);
+// A two-number array such as [x, y].
+std::optional<std::pair<double, double>> pair(const json_t* object, const char* key);
+
+}  // namespace molarix::json

@@ -1,0 +1,121 @@
+#include "hosts/desktop/Options.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace molarix {
+namespace {
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    long width = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x) {
+        return false;
+    }
+    const char* rest = text.c_str() + x + 1;
+    long height = std::strtol(rest, &end, 10);
+    if (*rest == '\0' || *end != '\0' || width < 1 || height < 1 || width > 8192 || height > 8192) {
+        return false;
+    }
+    w = int(width);
+    h = int(height);
+    return true;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "Usage: molarix [options]\n"
+           "Plays Molarix, the children's dentist game. Opens a window where there is a\n"
+           "display and runs headless (printing what the game does) where there is none.\n"
+           "\n"
+           "Options:\n"
+           "  --size WxH           window or surface size in pixels (default 768x1024)\n"
+           "  --data-dir DIR       the writable folder for the stored progress\n"
+           "  --content-dir DIR    the content folder (default: next to the program)\n"
+           "  --promo-server URL   the promotion server's base address\n"
+           "  --headless           no window and no sound; prints host messages and screens\n"
+           "  --seconds N          length of a headless run in game seconds (default 30)\n"
+           "  --seed N             a seeded random source instead of the system's\n"
+           "  --driver             the automation driver: JSON commands on standard input\n"
+           "  --window             with --driver: show a real window as well\n"
+           "  --autoplay           the game plays itself\n"
+           "  --screenshot-dir DIR headless and autoplay runs save a PNG of each new screen\n"
+           "  --help               this text\n";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions out;
+    Options& o = out.options;
+    const std::map<std::string, bool*> flags = {
+        {"--headless", &o.headless}, {"--driver", &o.driver}, {"--window", &o.window},
+        {"--autoplay", &o.autoplay}, {"--help", &o.help},     {"-h", &o.help},
+    };
+    const std::map<std::string, std::function<bool(const std::string&)>> valued = {
+        {"--size",
+         [&](const std::string& v) { return o.sizeGiven = parseSize(v, o.width, o.height); }},
+        {"--data-dir", [&](const std::string& v) { return !(o.dataDir = v).empty(); }},
+        {"--content-dir", [&](const std::string& v) { return !(o.contentDir = v).empty(); }},
+        {"--promo-server", [&](const std::string& v) { return !(o.promoServer = v).empty(); }},
+        {"--screenshot-dir", [&](const std::string& v) { return !(o.screenshotDir = v).empty(); }},
+        {"--seed",
+         [&](const std::string& v) {
+             char* end = nullptr;
+             unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || v[0] == '-') {
+                 return false;
+             }
+             o.seed = n;
+             return true;
+         }},
+        {"--seconds",
+         [&](const std::string& v) {
+             char* end = nullptr;
+             double n = std::strtod(v.c_str(), &end);
+             if (v.empty() || *end != '\0' || !(n > 0) || n > 86400) {
+                 return false;
+             }
+             o.seconds = n;
+             return true;
+         }},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        if (auto f = flags.find(arg); f != flags.end() && !inlineValue) {
+            *f->second = true;
+            continue;
+        }
+        auto v = valued.find(arg);
+        if (v == valued.end()) {
+            out.error = "unknown option '" + args[i] + "'";
+            return out;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                out.error = "option '" + arg + "' needs a value";
+                return out;
+            }
+            value = args[++i];
+        }
+        if (!v->second(value)) {
+            out.error = "bad value '" + value + "' for option '" + arg + "'";
+            return out;
+        }
+    }
+    return out;
+}
+
+}  // namespace molarix

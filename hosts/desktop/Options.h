@@ -1,0 +1,37 @@
+// Options: the desktop host's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace molarix {
+
+struct Options {
+    int width = 768;
+    int height = 1024;
+    bool sizeGiven = false;
+    std::string dataDir;
+    std::string contentDir;
+    std::string promoServer;
+    std::string screenshotDir;
+    std::optional<uint64_t> seed;
+    bool headless = false;
+    bool driver = false;
+    bool window = false;  // with --driver: a real window too
+    bool autoplay = false;
+    bool help = false;
+    double seconds = 30;  // length of a headless run, in game seconds
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+// The text of --help.
+std::string usage();
+
+}  // namespace molarix

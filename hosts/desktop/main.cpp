@@ -1,0 +1,45 @@
+// molarix: the desktop host. Plays the game in a window, or headless where there is
+// no display, or under the automation driver.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/Driver.h"
+#include "hosts/desktop/Options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    molarix::ParsedOptions parsed = molarix::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "molarix: %s\nTry 'molarix --help' for the options.\n",
+                     parsed.error.c_str());
+        return 2;
+    }
+    const molarix::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(molarix::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.driver) {
+        molarix::HarnessOptions ho;
+        ho.contentDir = options.contentDir;
+        ho.dataDir = options.dataDir;
+        ho.seed = options.seed;
+        ho.promoServer = options.promoServer;
+        ho.window = options.window;
+        ho.echoLog = true;
+        molarix::Driver driver(ho);
+        return driver.run(std::cin, std::cout);
+    }
+    if (!options.headless) {
+        bool noDisplay = false;
+        int status = molarix::runWindow(options, noDisplay);
+        if (!noDisplay) {
+            return status;
+        }
+        std::fprintf(stderr, "molarix: no display, running headless instead\n");
+    }
+    return molarix::runHeadless(options);
+}

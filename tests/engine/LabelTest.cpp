@@ -1,0 +1,67 @@
+// Labels rendered with the real fonts: their size, the text box, re-rendering only
+// on change, and the colour tint.
+#include <gtest/gtest.h>
+
+#include "engine/core/Label.h"
+#include "tests/engine/HeadlessDirectorFixture.h"
+
+namespace mx::testing {
+namespace {
+
+using LabelTest = HeadlessDirectorTest;
+
+TEST_F(LabelTest, LabelIsAsLargeAsItsTextAndGrowsWithIt) {
+    auto label = Label::create("Hi", "", 24);
+    Size small = label->getContentSize();
+    ASSERT_GT(small.width, 0) << "no font found";
+    EXPECT_GE(small.height, 20);
+    EXPECT_EQ(label->getAnchorPoint(), (Vec2{0.5f, 0.5f}));
+
+    label->setString("Hello there, patient");
+    EXPECT_GT(label->getContentSize().width, small.width * 3);
+    EXPECT_EQ(label->getContentSize().height, small.height);
+
+    auto bold = Label::create("Hello there, patient", "bold", 24);
+    EXPECT_GT(bold->getContentSize().width, label->getContentSize().width);
+}
+
+TEST_F(LabelTest, BoxedLabelKeepsTheSizeOfItsBox) {
+    auto label = Label::create("A longer text that has to wrap inside its box", "", 20,
+                               Size{200, 150}, TextAlign::Center);
+    EXPECT_EQ(label->getContentSize(), (Size{200, 150}));
+    label->setString("short");
+    EXPECT_EQ(label->getContentSize(), (Size{200, 150}));
+}
+
+TEST_F(LabelTest, DrawsTintedTextAndRendersOnlyOnChange) {
+    auto scene = Scene::create();
+    auto* label = scene->addChild(Label::create("Score", "", 30));
+    label->setPosition(100, 100);
+    label->setColor({255, 0, 0});
+    label->setOpacity(128);
+    director().runWithScene(scene);
+    frames(1);
+    ASSERT_EQ(director().lastFrame().quads.size(), 1u);
+    const DrawQuad& q = director().lastFrame().quads[0];
+    EXPECT_EQ(q.color.r, 255);
+    EXPECT_EQ(q.color.g, 0);
+    EXPECT_EQ(q.color.a, 128);
+    const uint64_t id = q.texture->id;
+    Size size = label->getContentSize();
+    EXPECT_FLOAT_EQ(q.corners[0].x, 100 - size.width / 2);
+
+    label->setString("Score");
+    frames(1);
+    EXPECT_EQ(director().lastFrame().quads[0].texture->id, id);
+    label->setString("Scores");
+    frames(1);
+    EXPECT_NE(director().lastFrame().quads[0].texture->id, id);
+
+    label->setString("");
+    frames(1);
+    EXPECT_TRUE(director().lastFrame().quads.empty());
+    EXPECT_EQ(label->getContentSize(), (Size{0, 0}));
+}
+
+}  // namespace
+}  // namespace mx::testing

@@ -1,0 +1,197 @@
+// The SDL renderer offscreen: frames drawn, read back as PNG screenshots and checked
+// pixel by pixel (placement with y up, rotation, texture orientation, blending).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/backend/codecs/Codecs.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "tests/support/TempDir.h"
+
+namespace mx {
+namespace {
+
+TexturePtr makeTexture(int w, int h, std::vector<uint8_t> rgba) {
+    auto t = std::make_shared<Texture>();
+    t->id = Texture::nextId();
+    t->name = "test";
+    t->image.width = w;
+    t->image.height = h;
+    t->image.rgba = std::move(rgba);
+    return t;
+}
+
+TexturePtr white() {
+    return makeTexture(1, 1, {255, 255, 255, 255});
+}
+
+// An axis-aligned quad from (x, y) to (x + w, y + h) in screen space (y up).
+DrawQuad rect(const TexturePtr& tex, float x, float y, float w, float h, Color4B color,
+              BlendMode blend = BlendMode::Alpha) {
+    DrawQuad q;
+    q.texture = tex;
+    q.corners[0] = {x, y};
+    q.corners[1] = {x + w, y};
+    q.corners[2] = {x + w, y + h};
+    q.corners[3] = {x, y + h};
+    q.color = color;
+    q.blend = blend;
+    return q;
+}
+
+// A square of side `side` centred at `c`, turned `degrees` clockwise.
+DrawQuad turnedSquare(const TexturePtr& tex, Vec2 c, float side, float degrees, Color4B color) {
+    DrawQuad q = rect(tex, -side / 2, -side / 2, side, side, color);
+    const float r = -degrees * 3.14159265f / 180;  // clockwise in a y-up space
+    for (Vec2& p : q.corners) {
+        p = {c.x + p.x * std::cos(r) - p.y * std::sin(r),
+             c.y + p.x * std::sin(r) + p.y * std::cos(r)};
+    }
+    return q;
+}
+
+class SdlRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        renderer = SdlRenderer::offscreen({200, 100}, error);
+        if (!renderer) {
+            GTEST_SKIP() << "no SDL renderer here: " << error;
+        }
+        frame.surface = {200, 100};
+        frame.clearColor = {0, 0, 255};
+    }
+
+    // Screenshot of `frame`, decoded again.
+    Image shoot() {
+        std::string error;
+        const std::string path = dir.file("shot.png");
+        EXPECT_TRUE(renderer->screenshot(frame, path, error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+        auto img = makeSdlImageCodec()->decode(bytes, ImageLimits{}, error);
+        EXPECT_TRUE(img) << error;
+        return img ? *img : Image{};
+    }
+
+    testing::TempDir dir;
+    std::unique_ptr<SdlRenderer> renderer;
+    RenderList frame;
+};
+
+// Pixel (x, y) in view coordinates (top left) of a screenshot.
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const Image& img, int x, int y) {
+    const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+#define EXPECT_RGB_NEAR(img, x, y, R, G, B)                     \
+    do {                                                        \
+        Rgb px_ = at(img, x, y);                                \
+        EXPECT_NEAR(px_.r, R, 3) << "at " << (x) << "," << (y); \
+        EXPECT_NEAR(px_.g, G, 3) << "at " << (x) << "," << (y); \
+        EXPECT_NEAR(px_.b, B, 3) << "at " << (x) << "," << (y); \
+    } while (0)
+
+TEST_F(SdlRendererTest, QuadsLandWhereScreenSpaceSaysWithYUp) {
+    auto tex = white();
+    frame.add(rect(tex, 20, 10, 40, 30, {255, 0, 0, 255}));             // lower left
+    frame.add(turnedSquare(tex, {150, 50}, 40, 45, {0, 255, 0, 255}));  // a diamond
+    Image img = shoot();
+    ASSERT_EQ(img.width, 200);
+    ASSERT_EQ(img.height, 100);
+    // Screen y 10..40 is view y 60..90.
+    EXPECT_RGB_NEAR(img, 40, 75, 255, 0, 0);
+    EXPECT_RGB_NEAR(img, 40, 25, 0, 0, 255);
+    EXPECT_RGB_NEAR(img, 15, 75, 0, 0, 255);
+    // The diamond reaches 28 px along the axes but not the unturned square's corners.
+    EXPECT_RGB_NEAR(img, 150, 50, 0, 255, 0);
+    EXPECT_RGB_NEAR(img, 150 + 25, 50, 0, 255, 0);
+    EXPECT_RGB_NEAR(img, 150, 50 - 25, 0, 255, 0);
+    EXPECT_RGB_NEAR(img, 150 + 18, 50 + 18, 0, 0, 255);
+    EXPECT_RGB_NEAR(img, 150 - 18, 50 - 18, 0, 0, 255);
+}
+
+TEST_F(SdlRendererTest, PicturesKeepTheirTopRowAtTheTop) {
+    // 2 x 2: red, green on the top row; blue, white below.
+    auto tex =
+        makeTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    frame.clearColor = {0, 0, 0};
+    frame.add(rect(tex, 100, 20, 40, 40, {255, 255, 255, 255}));
+    Image img = shoot();
+    // The quad covers view x 100..140, y 40..80; near its corners filtering adds nothing.
+    EXPECT_RGB_NEAR(img, 104, 44, 255, 0, 0);
+    EXPECT_RGB_NEAR(img, 136, 44, 0, 255, 0);
+    EXPECT_RGB_NEAR(img, 104, 76, 0, 0, 255);
+    EXPECT_RGB_NEAR(img, 136, 76, 255, 255, 255);
+}
+
+TEST_F(SdlRendererTest, TintOpacityAndBlendModesMix) {
+    auto tex = white();
+    auto halfRed = makeTexture(1, 1, {255, 0, 0, 128});
+    frame.add(rect(tex, 0, 0, 50, 100, {255, 255, 255, 128}));                    // half white
+    frame.add(rect(tex, 50, 0, 50, 100, {255, 0, 0, 255}, BlendMode::Additive));  // red + blue
+    frame.add(rect(tex, 100, 0, 50, 100, {255, 255, 0, 255}));                    // yellow tint
+    frame.add(rect(halfRed, 150, 0, 50, 100, {255, 255, 255, 255}));              // texture alpha
+    Image img = shoot();
+    EXPECT_RGB_NEAR(img, 25, 50, 128, 128, 255);
+    EXPECT_RGB_NEAR(img, 75, 50, 255, 0, 255);
+    EXPECT_RGB_NEAR(img, 125, 50, 255, 255, 0);
+    EXPECT_RGB_NEAR(img, 175, 50, 128, 0, 127);
+}
+
+TEST_F(SdlRendererTest, LaterQuadsDrawOverEarlierOnesAcrossTextures) {
+    auto a = white();
+    auto b = makeTexture(1, 1, {0, 255, 0, 255});
+    frame.add(rect(a, 0, 0, 100, 100, {255, 0, 0, 255}));
+    frame.add(rect(b, 50, 0, 100, 100, {255, 255, 255, 255}));
+    frame.add(rect(a, 100, 0, 100, 100, {255, 255, 255, 255}));
+    Image img = shoot();
+    EXPECT_RGB_NEAR(img, 25, 50, 255, 0, 0);
+    EXPECT_RGB_NEAR(img, 75, 50, 0, 255, 0);
+    EXPECT_RGB_NEAR(img, 150, 50, 255, 255, 255);
+}
+
+TEST_F(SdlRendererTest, TheScreenshotFollowsTheFramesSurfaceSize) {
+    auto tex = white();
+    frame.add(rect(tex, 10, 10, 10, 10, {255, 0, 0, 255}));
+    EXPECT_EQ(shoot().width, 200);
+    frame.surface = {120, 160};
+    frame.quads.clear();
+    frame.add(rect(tex, 0, 150, 10, 10, {255, 0, 0, 255}));  // the top-left corner
+    Image img = shoot();
+    ASSERT_EQ(img.width, 120);
+    ASSERT_EQ(img.height, 160);
+    EXPECT_RGB_NEAR(img, 5, 5, 255, 0, 0);
+    EXPECT_RGB_NEAR(img, 5, 155, 0, 0, 255);
+}
+
+TEST_F(SdlRendererTest, UploadedTexturesAreReleasedOnceTheirPictureIsGone) {
+    auto keep = white();
+    auto gone = white();
+    frame.add(rect(keep, 0, 0, 10, 10, {255, 255, 255, 255}));
+    frame.add(rect(gone, 10, 0, 10, 10, {255, 255, 255, 255}));
+    renderer->present(frame);
+    EXPECT_EQ(renderer->cachedTextureCount(), 2u);
+    frame.quads.pop_back();
+    gone.reset();
+    for (int i = 0; i < 60; ++i) {
+        renderer->present(frame);
+    }
+    EXPECT_EQ(renderer->cachedTextureCount(), 1u);
+}
+
+TEST_F(SdlRendererTest, AScreenshotToAnUnwritablePathFails) {
+    std::string error;
+    EXPECT_FALSE(renderer->screenshot(frame, dir.file("missing/dir/shot.png"), error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace mx
