@@ -62,6 +62,8 @@ class Harness {
     const std::string& dataDir() const { return dataDir_; }
     const std::string& contentDir() const { return contentDir_; }
     bool ended() const;
+    // Whether the game draws into a real window.
+    bool hasWindow() const { return window_ != nullptr; }
 
     // Everything reported since the last takeEvents().
     std::vector<TimedEvent> takeEvents();

@@ -60,24 +60,6 @@ std::string leafText(const json_t* value) {
     return dumpCompact(value, 0);
 }
 
-// jansson writes \u escapes with upper-case hex digits; the host expects lower case
-// (the usual form, and the one hosts compare against).
-void lowerCaseEscapes(std::string& json) {
-    for (size_t i = 0; i + 1 < json.size(); ++i) {
-        if (json[i] != '\\') {
-            continue;
-        }
-        if (json[i + 1] == 'u') {
-            for (size_t j = i + 2; j < i + 6 && j < json.size(); ++j) {
-                if (json[j] >= 'A' && json[j] <= 'F') {
-                    json[j] = static_cast<char>(json[j] - 'A' + 'a');
-                }
-            }
-        }
-        ++i;  // skip the escaped character, so that "\\u" is left alone
-    }
-}
-
 void reportUnparsable(const std::string& reason, const std::string& json) {
     constexpr size_t kShown = 200;
     std::string shown = json.size() > kShown ? json.substr(0, kShown) + "..." : json;
@@ -107,7 +89,6 @@ std::string HostBridge::envelope(
     }
     std::string text = dumpCompact(root, JSON_ENSURE_ASCII);
     json_decref(root);
-    lowerCaseEscapes(text);
     return text;
 }
 

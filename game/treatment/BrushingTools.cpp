@@ -1,5 +1,7 @@
 #include "game/treatment/BrushingTools.h"
 
+#include <iterator>
+
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"

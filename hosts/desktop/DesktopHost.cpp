@@ -147,7 +147,7 @@ int runHeadless(const Options& options) {
     int shots = 0;
     auto shoot = [&](const std::string& scene) {
         mx::Renderer* renderer = harness.director().renderer();
-        if (!renderer) {
+        if (!renderer || options.screenshotDir.empty()) {
             return;
         }
         char name[64];
@@ -171,13 +171,14 @@ int runHeadless(const Options& options) {
             if (e.event.type == "host") {
                 const std::string& json = *e.event.field("json");
                 std::printf("%s\n", json.c_str());
+                std::fflush(stdout);
                 if (isDeviceRequest(json)) {
                     harness.hostReply(deviceInformationReply(options.width, options.height));
                 }
             } else if (e.event.type == "scene") {
                 std::fprintf(stderr, "[%7.2f] screen %s\n", e.t, e.event.field("name")->c_str());
                 pendingShot = *e.event.field("name");
-                shotAt = e.t + 2.5;  // once the screen's entry moves have played
+                shotAt = e.t + 1.2;  // once the screen's entry moves have played
             }
         }
         if (!pendingShot.empty() && harness.time() >= shotAt) {

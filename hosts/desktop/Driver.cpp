@@ -321,7 +321,8 @@ struct Driver::Impl {
             return Answer::fail("\"screenshot\" needs a file \"path\"");
         }
         mx::Director& director = harness.director();
-        mx::Renderer* renderer = director.renderer();
+        // Without a window the frame is drawn by an offscreen SDL renderer.
+        mx::Renderer* renderer = harness.hasWindow() ? director.renderer() : nullptr;
         if (!renderer) {
             if (!offscreen) {
                 mx::Size size = director.getWinSize();

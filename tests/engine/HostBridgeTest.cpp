@@ -32,7 +32,7 @@ TEST(HostBridgeTest, EnvelopesAreCompactAsciiJsonWithParamsInOrder) {
         {"m", Params{{"z", "1"}, {"a", "2"}, {"m", "3"}},
          R"({"calling_method_name":"m","calling_method_params":{"z":"1","a":"2","m":"3"}})"},
         {"caf\xc3\xa9", Params{{"k\xc3\xa9", "\xc3\xa9t\xc3\xa9 \xe2\x9c\x93"}},
-         R"({"calling_method_name":"caf\u00e9","calling_method_params":{"k\u00e9":"\u00e9t\u00e9 \u2713"}})"},
+         R"({"calling_method_name":"caf\u00E9","calling_method_params":{"k\u00E9":"\u00E9t\u00E9 \u2713"}})"},
         {"openCrossPromoteApp", Params{{"appURL", "say \"hi\" \\ C:\\x\n/path \\u00C9 \x01"}},
          R"({"calling_method_name":"openCrossPromoteApp","calling_method_params":{"appURL":"say \"hi\" \\ C:\\x\n/path \\u00C9 \u0001"}})"},
     };

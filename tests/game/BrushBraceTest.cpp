@@ -25,7 +25,7 @@ constexpr SpotCheck kSpotChecks[] = {
 };
 
 class BrushBraceTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         h.director().store().setInt("rand", 9);

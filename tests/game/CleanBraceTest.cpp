@@ -11,7 +11,7 @@ namespace molarix::testing {
 namespace {
 
 class CleanBraceTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         screen = openScreen<CleanBrace>(h, 1, 1);
@@ -210,8 +210,12 @@ struct BackMoment {
     void (*drive)(Harness& h);
 };
 
-void toolsIn(Harness& h) { h.step(3.1); }
-BrushingScene tools(Harness& h) { return findBrushing(h, "character-1.png", "mouth-2.png"); }
+void toolsIn(Harness& h) {
+    h.step(3.1);
+}
+BrushingScene tools(Harness& h) {
+    return findBrushing(h, "character-1.png", "mouth-2.png");
+}
 
 constexpr BackMoment kBackMoments[] = {
     {"BeforeTheToolsCome", [](Harness& h) { h.step(0.2); }},

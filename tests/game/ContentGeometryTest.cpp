@@ -254,7 +254,7 @@ class ToolGeometry : public ::testing::TestWithParam<Window> {
             case Target::Drool:
                 return only("water-drool.png")->getBoundingBox();
             case Target::Dirt:
-                return helping::rectangleA(mouth, dirt(row.dirt));
+                return dirtTargets.at(row.dirt);
         }
         return {};
     }
@@ -265,6 +265,22 @@ class ToolGeometry : public ::testing::TestWithParam<Window> {
         std::vector<mx::Node*> wide = h.findTexture("green-dirt-2.png");
         spots.insert(spots.end(), wide.begin(), wide.end());
         return i < int(spots.size()) ? spots[i] : nullptr;
+    }
+
+    // The dirt spots' rectangles A where they sit on the teeth, before any is scraped off.
+    void recordDirt() {
+        mx::Node* mouth = childShowingPrefix(h.findTexture("character-1.png").front(), "mouth-");
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(dirt(i));
+            dirtTargets.push_back(helping::rectangleA(mouth, dirt(i)));
+            dirtPlaces.push_back(dirt(i)->getPosition());
+        }
+    }
+
+    bool scraped(int i) {
+        mx::Node* spot = dirt(i);
+        return spot->getNumberOfRunningActions() > 0 || spot->getPosition().x != dirtPlaces[i].x ||
+               spot->getPosition().y != dirtPlaces[i].y;
     }
 
     // Whether the game has registered the tool's work on its target.
@@ -278,7 +294,7 @@ class ToolGeometry : public ::testing::TestWithParam<Window> {
             case Work::Bleaching:
                 return tool->getNumberOfRunningActions() > 0;
             case Work::Scraping:
-                return dirt(row.dirt)->getNumberOfRunningActions() > 0;
+                return scraped(row.dirt);
         }
         return false;
     }
@@ -299,6 +315,16 @@ class ToolGeometry : public ::testing::TestWithParam<Window> {
     void play(const Row& row) {
         SCOPED_TRACE(std::string(row.tool) + " -> " + describe(row.target) + " " +
                      std::to_string(row.dirt));
+        if (row.target == Target::Dirt && scraped(row.dirt)) {
+            // Scraped off on the way to an earlier spot: the reach alone is left to check.
+            mx::Node* tool = only(row.tool);
+            ASSERT_TRUE(tool);
+            mx::Node* tip = childShowing(tool, row.tip);
+            ASSERT_TRUE(tip);
+            EXPECT_TRUE(
+                reachFrom(tool, tip, targetOf(row), row.follow, row.heightLimit, win).found);
+            return;
+        }
         settle(row.tool);
         mx::Node* tool = only(row.tool);
         ASSERT_TRUE(tool);
@@ -351,6 +377,8 @@ class ToolGeometry : public ::testing::TestWithParam<Window> {
 
     Harness h;
     mx::Size win;
+    std::vector<mx::Rect> dirtTargets;
+    std::vector<mx::Vec2> dirtPlaces;
 };
 
 TEST_P(ToolGeometry, CleaningToolsAreGrabbableAndReachTheirTargets) {
@@ -367,6 +395,7 @@ TEST_P(ToolGeometry, CleaningToolsAreGrabbableAndReachTheirTargets) {
 TEST_P(ToolGeometry, BrushingScreenToolsAreGrabbableAndReachTheirTargets) {
     open(&BrushBrace::scene);
     ASSERT_TRUE(h.screen<BrushBrace>());
+    recordDirt();
     for (const Row& row : kBrushRows) {
         play(row);
         if (HasFatalFailure()) {
@@ -435,6 +464,7 @@ TEST_P(EyeHoles, PupilsFillTheEyeHolesOfThePortrait) {
         const char* file;
         mx::Vec2 at;
     } eyes[] = {{"-puple-left.png", c.left}, {"-puple-rite.png", c.right}};
+    std::vector<mx::Rect> pupils;
     for (const auto& eye : eyes) {
         SCOPED_TRACE(eye.file);
         const mx::Node* pupil = childShowing(character, "character-" + n + eye.file);
@@ -448,20 +478,27 @@ TEST_P(EyeHoles, PupilsFillTheEyeHolesOfThePortrait) {
         EXPECT_LE(box.maxX(), size.width);
         EXPECT_GE(box.minY(), 0.0f);
         EXPECT_LE(box.maxY(), size.height);
-
         EXPECT_EQ(alphaAt(*portrait, centre.x, centre.y), 0) << "no hole at the pupil";
         EXPECT_GT(alphaAt(*lids, centre.x, centre.y), 200) << "no lid over the pupil";
-        // Around the eye, everything see-through lies on the pupil, so no background shows.
+        pupils.push_back(box);
+    }
+    // Around the eyes, everything see-through lies on a pupil, so no background shows.
+    auto onAPupil = [&pupils](mx::Vec2 p) {
+        return std::any_of(pupils.begin(), pupils.end(),
+                           [p](const mx::Rect& box) { return box.containsPoint(p); });
+    };
+    for (const mx::Rect& box : pupils) {
         int uncovered = 0;
         const float margin = 0.5f * std::max(box.size.width, box.size.height);
         for (float y = box.minY() - margin; y <= box.maxY() + margin; y += 1.0f) {
             for (float x = box.minX() - margin; x <= box.maxX() + margin; x += 1.0f) {
-                if (alphaAt(*portrait, x, y) < 128 && !box.containsPoint({x, y})) {
+                if (alphaAt(*portrait, x, y) < 128 && !onAPupil({x, y})) {
                     ++uncovered;
                 }
             }
         }
-        EXPECT_EQ(uncovered, 0) << "see-through pixels around the pupil";
+        EXPECT_EQ(uncovered, 0) << "see-through pixels around the pupil at " << box.midX() << ", "
+                                << box.midY();
     }
 }
 

@@ -25,7 +25,9 @@ mx::Node* childShowing(const mx::Node* node, const std::string& file) {
     return nullptr;
 }
 
-mx::Node* tipOf(const mx::Node* tool) { return childShowing(tool, "black_container.png"); }
+mx::Node* tipOf(const mx::Node* tool) {
+    return childShowing(tool, "black_container.png");
+}
 
 mx::Vec2 grabPoint(const mx::Node* tool, const std::vector<const mx::Node*>& others) {
     const mx::Size win = mx::Director::get().getWinSize();
@@ -97,7 +99,9 @@ std::vector<const mx::Node*> BrushingScene::toolsBut(const mx::Node* tool) const
     return out;
 }
 
-mx::Vec2 BrushingScene::mouthTarget() const { return rectangleACentre(character, mouth); }
+mx::Vec2 BrushingScene::mouthTarget() const {
+    return rectangleACentre(character, mouth);
+}
 
 BrushingScene findBrushing(Harness& h, const std::string& characterFile,
                            const std::string& mouthFile) {
@@ -160,7 +164,12 @@ void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName) {
 }
 
 Hand::Hand(Harness& h, mx::Node* tool, mx::Node* tip)
-    : h_(h), tool_(tool), tip_(tip ? tip : tool ? tipOf(tool) : nullptr) {}
+    : h_(h),
+      tool_(tool),
+      tip_(tip    ? tip
+           : tool ? tipOf(tool)
+                  : nullptr) {
+}
 
 void Hand::grab(const std::vector<const mx::Node*>& others) {
     last_ = grabPoint(tool_, others);

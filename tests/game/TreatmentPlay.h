@@ -69,7 +69,7 @@ void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName);
 
 // A finger that holds one tool.
 class Hand {
-public:
+  public:
     // `tip` defaults to the tool's hidden hit sprite.
     Hand(Harness& h, mx::Node* tool, mx::Node* tip = nullptr);
     // Touches the tool (at a point off `others`); the touch stays down.
@@ -89,7 +89,7 @@ public:
     void lift();
     mx::Vec2 last() const { return last_; }
 
-private:
+  private:
     Harness& h_;
     mx::Node* tool_;
     mx::Node* tip_;

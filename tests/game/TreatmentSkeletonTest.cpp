@@ -78,9 +78,9 @@ TEST_P(SkeletonTest, TheEyesOpenAtOnceAndShutForAFifthOfASecondEveryBlinkPeriod)
         double t;
         bool shut;
     } samples[] = {
-        {0.0, true},       {0.15, false},     {p - 0.05, false}, {p + 0.05, true},
-        {p + 0.15, true},  {p + 0.25, false}, {2 * p - 0.05, false}, {2 * p + 0.1, true},
-        {2 * p + 0.3, false},
+        {0.0, true},           {0.15, false},       {p - 0.05, false},
+        {p + 0.05, true},      {p + 0.15, true},    {p + 0.25, false},
+        {2 * p - 0.05, false}, {2 * p + 0.1, true}, {2 * p + 0.3, false},
     };
     double now = 0;
     for (const auto& s : samples) {

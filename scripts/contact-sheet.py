@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Contact sheet: drives `molarix --driver --seed 1` through every screen and saves a
+screenshot of each, for people to look the layout over at different window sizes.
+
+    contact-sheet.py BINARY OUTDIR WxH [WxH ...]
+
+Each screen is reached the way a player gets there: the stored progress is set so that
+picking patient 1 opens it, and the treatment screens are played through with drags
+aimed from the node tree. Pictures go to OUTDIR/<size>/NN-<screen>.png.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+
+class DriverError(RuntimeError):
+    pass
+
+
+class Game:
+    """One driver process on a fresh data folder."""
+
+    def __init__(self, binary, width, height, store=None):
+        self.data = tempfile.TemporaryDirectory(prefix="molarix-sheet-")
+        self.proc = subprocess.Popen(
+            [binary, "--driver", "--seed", "1", "--data-dir", self.data.name],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True)
+        for key, (kind, value) in (store or {}).items():
+            self.cmd("set", key=key, type=kind, value=value)
+        self.cmd("launch", width=width, height=height)
+        self.w, self.h = width, height
+
+    def cmd(self, name, **args):
+        args["cmd"] = name
+        self.proc.stdin.write(json.dumps(args) + "\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            raise DriverError(f"the driver ended during {name}")
+        answer = json.loads(line)
+        if not answer.get("ok"):
+            raise DriverError(f"{name}: {answer.get('error')}")
+        return answer
+
+    def close(self):
+        try:
+            self.proc.stdin.close()
+            self.proc.wait(timeout=30)
+        finally:
+            self.data.cleanup()
+
+    def step(self, seconds):
+        self.cmd("step", seconds=seconds)
+
+    def frame(self):
+        self.cmd("step", frames=1)
+
+    def touch(self, phase, x, y):
+        self.cmd("touch", phase=phase, x=x, y=y)
+
+    def find(self, texture):
+        return self.cmd("find", texture=texture)["nodes"]
+
+    def tree(self):
+        return self.cmd("tree")["tree"]
+
+    def scene(self):
+        return self.tree().get("class", "")
+
+    def shot(self, path):
+        self.cmd("screenshot", path=os.path.abspath(path))
+
+    def tap(self, node):
+        x, y = node["center"]
+        self.touch("began", x, y)
+        self.frame()
+        self.touch("ended", x, y)
+
+
+# ---- geometry in screen coordinates (origin lower left), from the driver's view ones ----
+
+def walk(node):
+    yield node
+    for child in node.get("children", []):
+        yield from walk(child)
+
+
+def first(tree, texture=None, prefix=None):
+    for n in walk(tree):
+        t = n.get("texture", "")
+        if (texture and t == texture) or (prefix and t.startswith(prefix)):
+            return n
+    return None
+
+
+def child(node, texture=None, prefix=None):
+    for c in node.get("children", []):
+        t = c.get("texture", "")
+        if (texture and t == texture) or (prefix and t.startswith(prefix)):
+            return c
+    return None
+
+
+def box(game, n):
+    x, y, w, h = n["rect"]
+    return [x, game.h - y - h, x + w, game.h - y]
+
+
+def rect_a(game, n):
+    """The hit rectangle of a child sprite: its corner at its anchor, its size its own box."""
+    ax, ay = n["at"]
+    w = n["size"][0] * abs(n["scale"][0])
+    h = n["size"][1] * abs(n["scale"][1])
+    return [ax, game.h - ay, ax + w, game.h - ay + h]
+
+
+def aim_for(game, tool, tip, target, follow, limited):
+    """A touch point (view coordinates) that puts the tip on the target, or None."""
+    a = rect_a(game, tip)
+    px, py = tool["at"][0], game.h - tool["at"][1]
+    x0, x1 = px + target[0] - a[2], px + target[2] - a[0]
+    y0, y1 = py + target[1] - a[3], py + target[3] - a[1]
+    bw = tool["size"][0] * tool["scale"][0]
+    bh = tool["size"][1] * tool["scale"][1]
+    ox, oy = {"finger": (0, 0),
+              "hose": (20 / 728 * game.w, -140 / 1024 * game.h),
+              "suction": (-0.2 * bw, -0.22 * bh)}[follow]
+    x0, x1, y0, y1 = x0 - ox, x1 - ox, y0 - oy, y1 - oy
+    if limited:
+        y1 = min(y1, 0.51 * game.h - 0.38 * bh - oy)
+    x0, y0 = max(x0, 1), max(y0, 1)
+    x1, y1 = min(x1, game.w - 1), min(y1, game.h - 1)
+    if x0 > x1 or y0 > y1:
+        return None
+    return ((x0 + x1) / 2, game.h - (y0 + y1) / 2)
+
+
+# Pictures that tools swap to while held.
+IN_USE = {"tray-brush.png": "brush-character.png",
+          "bleaching-machine-tray.png": "bleaching-machine-red.png"}
+
+
+def use_tool(game, texture, tip_texture, target_of, follow="finger", limited=False, moves=3):
+    """Picks the tool up by its visible part, drags it onto its target, works `moves`
+    times there and lets go. Returns False when the tool or its target is not there."""
+    tool = first(game.tree(), texture)
+    if not tool or not tool["shown"]:
+        return False
+    x, y, w, h = tool["rect"]
+    gx0, gx1 = max(x, 0), min(x + w, game.w)
+    gy0, gy1 = max(y, 0), min(y + h, game.h)
+    if gx0 >= gx1 or gy0 >= gy1:
+        return False
+    grab = ((gx0 + gx1) / 2, (gy0 + gy1) / 2)
+    game.touch("began", *grab)
+    tree = game.tree()  # the tool may show its in-use picture now
+    tool = first(tree, texture) or first(tree, IN_USE.get(texture))
+    tip = child(tool, tip_texture) if tool else None
+    target = target_of(tree)
+    aim = aim_for(game, tool, tip, target, follow, limited) if tip and target else None
+    if aim is None:
+        game.touch("ended", *grab)
+        return False
+    steps = 20
+    for i in range(1, steps + 1):
+        game.frame()
+        game.touch("moved", grab[0] + (aim[0] - grab[0]) * i / steps,
+                   grab[1] + (aim[1] - grab[1]) * i / steps)
+    for i in range(moves):
+        game.frame()
+        game.touch("moved", aim[0] + i % 2, aim[1])
+    game.frame()
+    game.touch("ended", *aim)
+    return True
+
+
+def mouth_a(game):
+    def target(tree):
+        character = first(tree, prefix="character-")
+        mouth = child(character, prefix="mouth-") if character else None
+        return rect_a(game, mouth) if mouth else None
+    return target
+
+
+def box_of(game, texture):
+    def target(tree):
+        n = first(tree, texture)
+        return box(game, n) if n else None
+    return target
+
+
+def dirt_a(game, index):
+    def target(tree):
+        spots = [n for n in walk(tree) if n.get("texture") == "green-drit.png"]
+        spots += [n for n in walk(tree) if n.get("texture") == "green-dirt-2.png"]
+        return rect_a(game, spots[index]) if index < len(spots) else None
+    return target
+
+
+def play_brushing_tools(game, shots):
+    tip = "black_container.png"
+    use_tool(game, "tray-brush.png", tip, mouth_a(game), moves=230)
+    game.step(0.4)
+    shots("foam")
+    game.step(1.2)
+    use_tool(game, "water-hose.png", tip, box_of(game, "brush-foam.png"), "hose", True, 90)
+    game.step(1.5)
+    use_tool(game, "water-sucking.png", tip, box_of(game, "water-drool.png"), "suction", True, 3)
+
+
+# ---- the screens ----
+
+PATIENT_ONE = "Dadezu.png"
+
+
+def to_selection(game):
+    game.step(1.5)
+    play = game.find("play.png")
+    if not play:
+        raise DriverError("no play button on the title screen")
+    game.tap(play[0])
+    game.step(1.5)
+
+
+def pick_patient(game):
+    to_selection(game)
+    game.tap(game.find(PATIENT_ONE)[0])
+    game.step(1.0)
+
+
+def sheet(binary, outdir, width, height):
+    folder = os.path.join(outdir, f"{width}x{height}")
+    os.makedirs(folder, exist_ok=True)
+    count = [0]
+    notes = []
+
+    def run(store, body):
+        game = Game(binary, width, height, store)
+        try:
+            def shots(name):
+                count[0] += 1
+                path = os.path.join(folder, f"{count[0]:02d}-{game.scene() or 'none'}-{name}.png")
+                game.shot(path)
+                notes.append(path)
+            body(game, shots)
+        except DriverError as e:
+            print(f"  {width}x{height}: {e}", file=sys.stderr)
+        finally:
+            game.close()
+
+    def title(game, shots):
+        game.step(2.0)
+        shots("title")
+        setting = game.find("setting.png")
+        if setting:
+            game.tap(setting[0])
+            game.step(0.8)
+            shots("settings-open")
+
+    def selection(game, shots):
+        to_selection(game)
+        shots("selection")
+
+    def diagnosis(game, shots):
+        pick_patient(game)
+        game.step(5.0)
+        shots("xray")
+        game.step(13.0)
+        shots("typed")
+
+    def brushing(game, shots):
+        pick_patient(game)
+        game.step(2.5)
+        shots("remover")
+        tip = "black_container.png"
+        for i in range(4):
+            use_tool(game, "green-dirt-remover.png", tip, dirt_a(game, i))
+            game.step(1.0)
+        game.step(3.5)
+        shots("tools")
+        play_brushing_tools(game, shots)
+        game.step(3.5)
+        shots("machine")
+        use_tool(game, "bleaching-machine-tray.png", "bleaching-machine-lite.png", mouth_a(game))
+        game.step(2.0)
+        shots("bleaching")
+        game.step(4.0)
+        shots("bleached")
+        first_touch = game.find("game-bg.png")
+        if first_touch:
+            game.tap(first_touch[0])
+        game.step(2.0)
+        shots("next")
+
+    def cleaning(game, shots):
+        pick_patient(game)
+        game.step(3.5)
+        shots("tools")
+        play_brushing_tools(game, shots)
+        game.step(1.0)
+        shots("rinsed")
+        game.step(2.5)
+        shots("next")
+
+    def final(game, shots):
+        pick_patient(game)
+        game.step(3.0)
+        shots("final")
+
+    run({}, title)
+    run({}, selection)
+    run({}, diagnosis)
+    run({"char1Diag": ("bool", False)}, brushing)
+    run({"char1Diag": ("bool", False), "playingFirst": ("bool", False),
+         "mouthNumber": ("int", 5)}, cleaning)
+    run({"char1Diag": ("bool", False), "mouthNumber": ("int", 9)}, final)
+    return notes
+
+
+def main(argv):
+    if len(argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary, outdir, sizes = argv[1], argv[2], argv[3:]
+    for size in sizes:
+        try:
+            width, height = (int(v) for v in size.lower().split("x"))
+        except ValueError:
+            print(f"not a size: {size} (want WxH)", file=sys.stderr)
+            return 2
+        for path in sheet(binary, outdir, width, height):
+            print(path)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,81 @@
+// Content and writable folders: names from outside cannot leave either folder.
+#include "engine/services/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace mx {
+namespace {
+
+TEST(FilesTest, NamesThatWouldLeaveTheFolderGiveNoPath) {
+    Files files("/game/content", "/data/molarix");
+    struct Case {
+        const char* name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"tooth.png", true},     {"fonts/DejaVuSans.ttf", true},
+        {"..tooth.png", true},   {"a..b/c.mp3", true},
+        {"./x.png", true},       {"", false},
+        {"/etc/passwd", false},  {"..", false},
+        {"../secret", false},    {"a/../../x", false},
+        {"a/..", false},         {"a/../b", false},
+        {"//etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content = files.contentPath(c.name);
+        std::string writable = files.writablePath(c.name);
+        if (c.safe) {
+            EXPECT_EQ(content, std::string("/game/content/") + c.name);
+            EXPECT_EQ(writable, std::string("/data/molarix/") + c.name);
+        } else {
+            EXPECT_EQ(content, "");
+            EXPECT_EQ(writable, "");
+        }
+    }
+    EXPECT_EQ(files.writableDir(), "/data/molarix/");
+}
+
+TEST(FilesTest, ReadsContentAndCreatesTheWritableFolder) {
+    testing::TempDir dir;
+    Files files(dir.path(), dir.file("deep/data/molarix"));
+    std::ofstream(dir.file("greeting.txt")) << "hi";
+    EXPECT_TRUE(files.contentExists("greeting.txt"));
+    EXPECT_FALSE(files.contentExists("absent.txt"));
+    EXPECT_EQ(files.readContentText("greeting.txt"), std::optional<std::string>("hi"));
+    EXPECT_EQ(files.readContent("absent.txt"), std::nullopt);
+
+    EXPECT_TRUE(files.ensureWritableDir());
+    struct stat st;
+    EXPECT_EQ(stat(dir.file("deep/data/molarix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(FilesTest, DefaultFoldersFollowTheExecutableAndXdg) {
+    EXPECT_EQ(Files::defaultContentDir().substr(Files::defaultContentDir().size() - 8), "/content");
+
+    std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    bool hadXdg = std::getenv("XDG_DATA_HOME") != nullptr;
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/kid", 1);
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    EXPECT_EQ(Files::defaultWritableDir(), "/xdg/data/molarix");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Files::defaultWritableDir(), "/home/kid/.local/share/molarix");
+
+    setenv("HOME", oldHome.c_str(), 1);
+    if (hadXdg) {
+        setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace mx
