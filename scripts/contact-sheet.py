@@ -28,9 +28,10 @@ class Game:
             [binary, "--driver", "--seed", "1", "--data-dir", self.data.name],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True)
+        self.cmd("launch", width=width, height=height)
+        # After the launch, which writes the first-run values.
         for key, (kind, value) in (store or {}).items():
             self.cmd("set", key=key, type=kind, value=value)
-        self.cmd("launch", width=width, height=height)
         self.w, self.h = width, height
 
     def cmd(self, name, **args):
@@ -254,15 +255,15 @@ def sheet(binary, outdir, width, height):
     def title(game, shots):
         game.step(2.0)
         shots("title")
-        setting = game.find("setting.png")
-        if setting:
-            game.tap(setting[0])
-            game.step(0.8)
-            shots("settings-open")
 
     def selection(game, shots):
         to_selection(game)
         shots("selection")
+        setting = [n for n in game.find("setting.png") if n["shown"]]
+        if setting:
+            game.tap(setting[0])
+            game.step(0.8)
+            shots("settings-open")
 
     def diagnosis(game, shots):
         pick_patient(game)

@@ -6,6 +6,7 @@
 #include "game/promo/DetailForCrossPromotion.h"
 #include "game/shell/BraceSelection.h"
 #include "game/shell/HostMessages.h"
+#include "game/shell/ScreenFactory.h"
 #include "game/shell/StoredKeys.h"
 
 namespace molarix {
@@ -32,21 +33,9 @@ constexpr float kEyesOpenSeconds = 2.4f;
 
 }  // namespace
 
-mx::ScenePtr HelloWorld::scene() {
-    auto scene = mx::Scene::create();
-    if (auto layer = create()) {
-        scene->addChild(layer);
-    }
-    return scene;
-}
+mx::ScenePtr HelloWorld::scene() { return sceneWith(create()); }
 
-std::shared_ptr<HelloWorld> HelloWorld::create() {
-    auto layer = std::make_shared<HelloWorld>();
-    if (!layer->init()) {
-        return nullptr;
-    }
-    return layer;
-}
+std::shared_ptr<HelloWorld> HelloWorld::create() { return createInitialised<HelloWorld>(); }
 
 bool HelloWorld::init() {
     if (!mx::Layer::init()) {

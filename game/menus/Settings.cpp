@@ -5,6 +5,7 @@
 #include "game/layout/Utils.h"
 #include "game/menus/HelloWorld.h"
 #include "game/shell/HostMessages.h"
+#include "game/shell/ScreenFactory.h"
 #include "game/shell/StoredKeys.h"
 
 namespace molarix {
@@ -40,13 +41,7 @@ mx::Store& store() {
 
 }  // namespace
 
-std::shared_ptr<Settings> Settings::create() {
-    auto overlay = std::make_shared<Settings>();
-    if (!overlay->init()) {
-        return nullptr;
-    }
-    return overlay;
-}
+std::shared_ptr<Settings> Settings::create() { return createInitialised<Settings>(); }
 
 bool Settings::init() {
     if (!mx::Layer::init()) {

@@ -5,6 +5,7 @@
 #include "game/menus/HelloWorld.h"
 #include "game/menus/Settings.h"
 #include "game/shell/HostMessages.h"
+#include "game/shell/ScreenFactory.h"
 #include "game/shell/Progression.h"
 #include "game/shell/StoredKeys.h"
 #include "game/treatment/BrushBrace.h"
@@ -58,21 +59,9 @@ const char* logFormatFor(progression::VisitStart start) {
 
 }  // namespace
 
-mx::ScenePtr BraceSelection::scene() {
-    auto scene = mx::Scene::create();
-    if (auto layer = create()) {
-        scene->addChild(layer);
-    }
-    return scene;
-}
+mx::ScenePtr BraceSelection::scene() { return sceneWith(create()); }
 
-std::shared_ptr<BraceSelection> BraceSelection::create() {
-    auto layer = std::make_shared<BraceSelection>();
-    if (!layer->init()) {
-        return nullptr;
-    }
-    return layer;
-}
+std::shared_ptr<BraceSelection> BraceSelection::create() { return createInitialised<BraceSelection>(); }
 
 bool BraceSelection::init() {
     if (!mx::Layer::init()) {

@@ -79,7 +79,7 @@ BrushBrace::BrushBrace() : BrushingTools(treatment::valuesFor(treatment::Screen:
 }
 
 std::shared_ptr<BrushBrace> BrushBrace::create() {
-    return createScreen<BrushBrace>();
+    return createInitialised<BrushBrace>();
 }
 
 mx::ScenePtr BrushBrace::scene() {

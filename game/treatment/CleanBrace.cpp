@@ -22,7 +22,7 @@ CleanBrace::CleanBrace()
 }
 
 std::shared_ptr<CleanBrace> CleanBrace::create() {
-    return createScreen<CleanBrace>();
+    return createInitialised<CleanBrace>();
 }
 
 mx::ScenePtr CleanBrace::scene() {

@@ -1,19 +1,13 @@
-// DrillBrace: the drilling visit. For now a blank screen that stands in its place,
-// so that the cleaning and bleaching screens have somewhere to go.
+// DrillBrace: a treatment screen of the visit (a placeholder until it is built).
 #pragma once
-
-#include <memory>
-#include <string>
 
 #include "engine/core/Layer.h"
 
 namespace molarix {
 
-class DrillBrace : public mx::Layer {
-  public:
+class DrillBrace {
+public:
     static mx::ScenePtr scene();
-    static std::shared_ptr<DrillBrace> create();
-    std::string className() const override { return "DrillBrace"; }
 };
 
 }  // namespace molarix

@@ -4,6 +4,7 @@
 #include "engine/core/Sprite.h"
 #include "game/layout/Utils.h"
 #include "game/menus/HelloWorld.h"
+#include "game/shell/ScreenFactory.h"
 
 namespace molarix {
 
@@ -24,12 +25,7 @@ void PlaceholderScreen::keyBackClicked() {
 }
 
 mx::ScenePtr PlaceholderScreen::sceneNamed(const std::string& name) {
-    auto scene = mx::Scene::create();
-    auto layer = std::make_shared<PlaceholderScreen>(name);
-    if (layer->init()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return sceneWith(createInitialised<PlaceholderScreen>(name));
 }
 
 }  // namespace molarix

@@ -56,13 +56,6 @@ TreatmentScreen::TreatmentScreen(const treatment::ScreenValues& values)
       particleSlot_(values.particleSlots, values.slotRule) {
 }
 
-mx::ScenePtr TreatmentScreen::sceneWith(std::shared_ptr<mx::Layer> screen) {
-    mx::ScenePtr scene = mx::Scene::create();
-    if (screen) {
-        scene->addChild(std::move(screen));
-    }
-    return scene;
-}
 
 std::string TreatmentScreen::numbered(const char* pattern, int number) {
     char name[96];

@@ -15,6 +15,7 @@
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/Sprite.h"
 #include "game/layout/helping.h"
+#include "game/shell/ScreenFactory.h"
 #include "game/treatment/ParticleSlots.h"
 #include "game/treatment/ScreenValues.h"
 
@@ -81,12 +82,6 @@ class TreatmentScreen : public mx::Layer {
   protected:
     explicit TreatmentScreen(const treatment::ScreenValues& values);
 
-    template <class T>
-    static std::shared_ptr<T> createScreen() {
-        auto screen = std::make_shared<T>();
-        return screen->init() ? screen : nullptr;
-    }
-    static mx::ScenePtr sceneWith(std::shared_ptr<mx::Layer> screen);
     // A file name with a number in it, e.g. numbered("mouth-%d.png", 3).
     static std::string numbered(const char* pattern, int number);
 

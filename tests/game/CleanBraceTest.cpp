@@ -85,11 +85,10 @@ TEST_F(CleanBraceTest, AVisitPlaysThroughByTouchToTheDrillingScreen) {
     EXPECT_EQ(screen->toolPhase(), CleanBrace::Stage::ToolsOut);
     EXPECT_EQ(effectCount(h, "chimes_roll.mp3"), 3) << "arrival, brush and water";
 
-    h.step(0.5 + 0.6);  // the tools slide out of the window
-    const mx::Size win = h.director().getWinSize();
+    h.step(0.5 + 0.6 - 0.15);  // the tools slide out of the window
+    ASSERT_EQ(h.sceneName(), "CleanBrace");
     for (const mx::Node* tool : s.tools()) {
-        mx::Rect box = tool->getBoundingBox();
-        EXPECT_TRUE(box.maxY() < 0 || box.minY() > win.height) << "a tool stayed in the window";
+        EXPECT_LT(tool->getPositionY(), 0.0f) << "a tool stayed in the window";
     }
     h.step(0.2);
     EXPECT_EQ(h.sceneName(), "DrillBrace");

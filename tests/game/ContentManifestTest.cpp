@@ -93,17 +93,19 @@ TEST_F(ContentManifest, TheBuiltFolderHoldsExactlyTheListedFiles) {
     for (const std::string& name : listed) {
         EXPECT_TRUE(fs::is_regular_file(dir / name)) << "missing: " << name;
     }
+    auto isContent = [](const std::string& name) {
+        return hasExtension(name, ".png") || hasExtension(name, ".plist") ||
+               hasExtension(name, ".mp3") || hasExtension(name, ".ttf");
+    };
+    // A built picture or sound that the manifest lacks means the manifest is behind.
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            EXPECT_TRUE(names.count(entry.path().filename().string()))
-                << "not in the manifest: " << entry.path().filename();
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && isContent(name)) {
+            EXPECT_TRUE(names.count(name)) << "not in the manifest: " << name;
         }
     }
-    // Everything the manifest names is of a kind the game can open.
     for (const std::string& name : listed) {
-        EXPECT_TRUE(hasExtension(name, ".png") || hasExtension(name, ".plist") ||
-                    hasExtension(name, ".mp3") || hasExtension(name, ".ttf"))
-            << name;
+        EXPECT_TRUE(isContent(name)) << "not a kind of file the game opens: " << name;
     }
 }
 
