@@ -14,7 +14,7 @@
 namespace mx {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // Draws one frame's quads.
     virtual void present(const RenderList& frame) = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // `path` is the full path of a content file.
     virtual void playMusic(const std::string& path, bool loop) = 0;
@@ -48,7 +48,7 @@ struct ImageLimits {
 };
 
 class ImageCodec {
-public:
+  public:
     virtual ~ImageCodec() = default;
     // Decodes PNG/JPEG/... bytes (format from the data); nullopt with `error` when the
     // data is not a picture or exceeds the limits (checked before a full decode).
@@ -61,12 +61,12 @@ public:
 struct TextStyle {
     std::string fontName;  // "bold" for the bold face, anything else the default face
     float size = 12;
-    Size box;              // zero: one block as large as the text
-    int align = 0;         // 0 left, 1 centre, 2 right
+    Size box;       // zero: one block as large as the text
+    int align = 0;  // 0 left, 1 centre, 2 right
 };
 
 class TextRasterizer {
-public:
+  public:
     virtual ~TextRasterizer() = default;
     // White text on transparent, the size of the box (or of the text when there is no box).
     virtual Image render(const std::string& text, const TextStyle& style) = 0;

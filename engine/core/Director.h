@@ -39,12 +39,12 @@ struct DirectorConfig {
     std::string writableDir;
     std::string storeFile = "settings.sqlite";
     std::optional<uint64_t> seed;
-    std::unique_ptr<AudioDevice> audio;      // required
-    std::unique_ptr<ImageCodec> images;      // required
-    std::unique_ptr<TextRasterizer> text;    // required
-    std::unique_ptr<Renderer> renderer;      // null: nothing is drawn (headless)
+    std::unique_ptr<AudioDevice> audio;    // required
+    std::unique_ptr<ImageCodec> images;    // required
+    std::unique_ptr<TextRasterizer> text;  // required
+    std::unique_ptr<Renderer> renderer;    // null: nothing is drawn (headless)
     HttpOptions http;
-    bool quietLog = false;   // log lines go to the event sink only
+    bool quietLog = false;  // log lines go to the event sink only
     bool stdoutToStderr = false;
 };
 
@@ -56,7 +56,7 @@ struct TouchInput {
 enum class TouchPhase { Began, Moved, Ended };
 
 class Director {
-public:
+  public:
     // The installed director; installing a new one replaces (and destroys) the old.
     static Director& get();
     static Director* current();
@@ -126,7 +126,7 @@ public:
     Renderer* renderer() { return renderer_.get(); }
     EventSink& events() { return events_; }
 
-private:
+  private:
     struct Transition {
         ScenePtr outgoing;
         ScenePtr incoming;

@@ -11,7 +11,8 @@
 namespace mx {
 
 struct Event {
-    std::string type;  // "host", "effect", "effects", "music", "scene", "http", "log", "store_flush", "end"
+    std::string
+        type;  // "host", "effect", "effects", "music", "scene", "http", "log", "store_flush", "end"
     std::vector<std::pair<std::string, std::string>> fields;
 
     const std::string* field(const std::string& name) const {
@@ -25,7 +26,7 @@ struct Event {
 };
 
 class EventSink {
-public:
+  public:
     using Listener = std::function<void(const Event&)>;
     void setListener(Listener l) { listener_ = std::move(l); }
     void emit(Event e) const {
@@ -33,11 +34,12 @@ public:
             listener_(e);
         }
     }
-    void emit(std::string type, std::vector<std::pair<std::string, std::string>> fields = {}) const {
+    void emit(std::string type,
+              std::vector<std::pair<std::string, std::string>> fields = {}) const {
         emit(Event{std::move(type), std::move(fields)});
     }
 
-private:
+  private:
     Listener listener_;
 };
 

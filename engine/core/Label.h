@@ -13,7 +13,7 @@ namespace mx {
 enum class TextAlign { Left, Center, Right };
 
 class Label : public Node {
-public:
+  public:
     // With an empty `box` the label is as large as its text; otherwise the text is
     // wrapped and aligned inside a box of that size, starting at its top.
     static std::shared_ptr<Label> create(const std::string& text, const std::string& fontName,
@@ -29,10 +29,10 @@ public:
     TextAlign getAlignment() const { return align_; }
     Size getBox() const { return box_; }
 
-protected:
+  protected:
     void draw(RenderList& out, const AffineTransform& world, float opacity) const override;
 
-private:
+  private:
     void relayout();
     std::string text_;
     std::string fontName_;

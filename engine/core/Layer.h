@@ -21,7 +21,7 @@ struct Touch {
 using Touches = std::vector<Touch>;
 
 class Layer : public Node {
-public:
+  public:
     static std::shared_ptr<Layer> create();
     Layer();
     const char* kind() const override { return "Layer"; }
@@ -39,13 +39,13 @@ public:
     virtual void onTouchesEnded(const Touches& /*touches*/) {}
     virtual void keyBackClicked() {}
 
-private:
+  private:
     bool touchEnabled_ = false;
     bool keypadEnabled_ = false;
 };
 
 class Scene : public Node {
-public:
+  public:
     static std::shared_ptr<Scene> create();
     Scene();
     const char* kind() const override { return "Scene"; }

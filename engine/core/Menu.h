@@ -17,7 +17,7 @@ class MenuItem;
 using MenuCallback = std::function<void(MenuItem* sender)>;
 
 class MenuItem : public Node {
-public:
+  public:
     const char* kind() const override { return "MenuItem"; }
     void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
     void setEnabled(bool on) { enabled_ = on; }
@@ -30,17 +30,16 @@ public:
     // The normal picture's file (for the automation driver).
     virtual std::string normalFile() const { return {}; }
 
-private:
+  private:
     MenuCallback callback_;
     bool enabled_ = true;
     bool selected_ = false;
 };
 
 class MenuItemImage : public MenuItem {
-public:
+  public:
     static std::shared_ptr<MenuItemImage> create(const std::string& normalFile,
-                                                 const std::string& selectedFile,
-                                                 MenuCallback cb);
+                                                 const std::string& selectedFile, MenuCallback cb);
     MenuItemImage();
     // Swaps the normal picture; the pressed one stays.
     void setNormalImage(const std::string& file);
@@ -51,7 +50,7 @@ public:
     void selected() override;
     void unselected() override;
 
-private:
+  private:
     void showCurrent();
     void layoutImages();
     Sprite* normal_ = nullptr;
@@ -59,7 +58,7 @@ private:
 };
 
 class Menu : public Layer {
-public:
+  public:
     // An empty menu at the origin, the size of the window.
     static std::shared_ptr<Menu> create();
     Menu();
@@ -77,7 +76,7 @@ public:
     void touchCancelled();
     bool isTracking() const { return trackedId_ >= 0; }
 
-private:
+  private:
     MenuItem* itemAt(Vec2 screenPoint) const;
     bool enabled_ = true;
     int trackedId_ = -1;

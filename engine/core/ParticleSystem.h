@@ -15,7 +15,7 @@ namespace mx {
 
 struct ParticleConfig {
     int maxParticles = 100;
-    float duration = -1;  // seconds; -1 emits until removed
+    float duration = -1;     // seconds; -1 emits until removed
     float emissionRate = 0;  // particles per second; 0: maxParticles / lifespan
     float lifespan = 1, lifespanVariance = 0;
     float angle = 90, angleVariance = 0;  // degrees, counter-clockwise from +x
@@ -37,7 +37,7 @@ struct ParticleConfig {
 bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string& error);
 
 class ParticleSystem : public Node {
-public:
+  public:
     // From a particle file in the content folder. A missing or broken file gives an
     // effect that shows nothing and ends at once (logged).
     static std::shared_ptr<ParticleSystem> create(const std::string& plistFile);
@@ -55,10 +55,10 @@ public:
     const ParticleConfig& config() const { return config_; }
     void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
 
-protected:
+  protected:
     void draw(RenderList& out, const AffineTransform& world, float opacity) const override;
 
-private:
+  private:
     struct Particle {
         Vec2 pos, dir;
         float radialAccel, tangentialAccel;

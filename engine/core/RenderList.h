@@ -22,8 +22,8 @@ struct DrawQuad {
 };
 
 class RenderList {
-public:
-    Size surface;                 // the window size in pixels
+  public:
+    Size surface;  // the window size in pixels
     Color3B clearColor{0, 0, 0};
     std::vector<DrawQuad> quads;
 

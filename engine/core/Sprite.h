@@ -12,7 +12,7 @@
 namespace mx {
 
 class Sprite : public Node {
-public:
+  public:
     // A sprite showing `file` (through the texture cache; a missing file gives a
     // visible placeholder and one log line).
     static std::shared_ptr<Sprite> create(const std::string& file);
@@ -29,10 +29,10 @@ public:
     void setFlippedX(bool f) { flippedX_ = f; }
     void setBlendMode(BlendMode b) { blend_ = b; }
 
-protected:
+  protected:
     void draw(RenderList& out, const AffineTransform& world, float opacity) const override;
 
-private:
+  private:
     TexturePtr texture_;
     std::string file_;
     bool flippedX_ = false;

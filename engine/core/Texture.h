@@ -18,8 +18,8 @@ struct Image {
 };
 
 struct Texture {
-    uint64_t id = 0;       // unique for the process; never reused
-    std::string name;      // the content file name, or a label's description
+    uint64_t id = 0;   // unique for the process; never reused
+    std::string name;  // the content file name, or a label's description
     Image image;
     bool placeholder = false;  // stands in for a missing or broken file
 

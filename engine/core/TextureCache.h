@@ -15,7 +15,7 @@ class ImageCodec;
 class Log;
 
 class TextureCache {
-public:
+  public:
     static constexpr int kPlaceholderSize = 64;
 
     TextureCache(Files& files, ImageCodec& codec, Log& log);
@@ -25,7 +25,7 @@ public:
     void clear();
     size_t size() const { return textures_.size(); }
 
-private:
+  private:
     TexturePtr placeholder(const std::string& file);
     Files& files_;
     ImageCodec& codec_;

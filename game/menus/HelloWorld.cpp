@@ -33,9 +33,13 @@ constexpr float kEyesOpenSeconds = 2.4f;
 
 }  // namespace
 
-mx::ScenePtr HelloWorld::scene() { return sceneWith(create()); }
+mx::ScenePtr HelloWorld::scene() {
+    return sceneWith(create());
+}
 
-std::shared_ptr<HelloWorld> HelloWorld::create() { return createInitialised<HelloWorld>(); }
+std::shared_ptr<HelloWorld> HelloWorld::create() {
+    return createInitialised<HelloWorld>();
+}
 
 bool HelloWorld::init() {
     if (!mx::Layer::init()) {

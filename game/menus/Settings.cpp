@@ -41,7 +41,9 @@ mx::Store& store() {
 
 }  // namespace
 
-std::shared_ptr<Settings> Settings::create() { return createInitialised<Settings>(); }
+std::shared_ptr<Settings> Settings::create() {
+    return createInitialised<Settings>();
+}
 
 bool Settings::init() {
     if (!mx::Layer::init()) {

@@ -5,8 +5,8 @@
 #include "game/menus/HelloWorld.h"
 #include "game/menus/Settings.h"
 #include "game/shell/HostMessages.h"
-#include "game/shell/ScreenFactory.h"
 #include "game/shell/Progression.h"
+#include "game/shell/ScreenFactory.h"
 #include "game/shell/StoredKeys.h"
 #include "game/treatment/BrushBrace.h"
 #include "game/treatment/CleanBrace.h"
@@ -59,9 +59,13 @@ const char* logFormatFor(progression::VisitStart start) {
 
 }  // namespace
 
-mx::ScenePtr BraceSelection::scene() { return sceneWith(create()); }
+mx::ScenePtr BraceSelection::scene() {
+    return sceneWith(create());
+}
 
-std::shared_ptr<BraceSelection> BraceSelection::create() { return createInitialised<BraceSelection>(); }
+std::shared_ptr<BraceSelection> BraceSelection::create() {
+    return createInitialised<BraceSelection>();
+}
 
 bool BraceSelection::init() {
     if (!mx::Layer::init()) {

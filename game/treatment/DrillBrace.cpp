@@ -4,6 +4,8 @@
 
 namespace molarix {
 
-mx::ScenePtr DrillBrace::scene() { return PlaceholderScreen::sceneNamed("DrillBrace"); }
+mx::ScenePtr DrillBrace::scene() {
+    return PlaceholderScreen::sceneNamed("DrillBrace");
+}
 
 }  // namespace molarix

@@ -6,7 +6,7 @@
 namespace molarix {
 
 class DrillBrace {
-public:
+  public:
     static mx::ScenePtr scene();
 };
 

@@ -56,7 +56,6 @@ TreatmentScreen::TreatmentScreen(const treatment::ScreenValues& values)
       particleSlot_(values.particleSlots, values.slotRule) {
 }
 
-
 std::string TreatmentScreen::numbered(const char* pattern, int number) {
     char name[96];
     std::snprintf(name, sizeof name, pattern, number);

@@ -11,10 +11,10 @@ namespace molarix::testing {
 namespace {
 
 TEST(Options, UnderstandsEveryOption) {
-    ParsedOptions p = parseOptions({"--size", "1080x1920", "--data-dir", "/tmp/d",
-                                    "--content-dir=/tmp/c", "--promo-server", "http://127.0.0.1:8080",
-                                    "--seed", "42", "--headless", "--seconds", "5", "--autoplay",
-                                    "--screenshot-dir", "/tmp/s"});
+    ParsedOptions p =
+        parseOptions({"--size", "1080x1920", "--data-dir", "/tmp/d", "--content-dir=/tmp/c",
+                      "--promo-server", "http://127.0.0.1:8080", "--seed", "42", "--headless",
+                      "--seconds", "5", "--autoplay", "--screenshot-dir", "/tmp/s"});
     ASSERT_EQ(p.error, "");
     const Options& o = p.options;
     EXPECT_EQ(o.width, 1080);
@@ -35,14 +35,10 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
         const char* errorPart;
     };
     const Case cases[] = {
-        {{"--fly"}, "unknown option '--fly'"},
-        {{"--size", "big"}, "bad value 'big'"},
-        {{"--size", "0x100"}, "bad value"},
-        {{"--size", "100x"}, "bad value"},
-        {{"--seed", "-3"}, "bad value"},
-        {{"--seconds", "0"}, "bad value"},
-        {{"--data-dir"}, "needs a value"},
-        {{"--headless=yes"}, "unknown option"},
+        {{"--fly"}, "unknown option '--fly'"}, {{"--size", "big"}, "bad value 'big'"},
+        {{"--size", "0x100"}, "bad value"},    {{"--size", "100x"}, "bad value"},
+        {{"--seed", "-3"}, "bad value"},       {{"--seconds", "0"}, "bad value"},
+        {{"--data-dir"}, "needs a value"},     {{"--headless=yes"}, "unknown option"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = parseOptions(c.args);

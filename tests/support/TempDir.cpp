@@ -6,8 +6,7 @@
 namespace mx::testing {
 
 TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "molarix-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "molarix-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : pattern;
 }
@@ -17,6 +16,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDir::file(const std::string& name) const {
+    return path_ + "/" + name;
+}
 
 }  // namespace mx::testing
