@@ -37,6 +37,17 @@ STAGES = {
     6: (0.12, True, False),
     7: (0.0, False, False),
 }
+# Which teeth of a stained row carry a yellow band at the gum line, and which of
+# those also a small darker spot.
+STAINS = {"up": ((1, 3, 6), (3,)), "lo": ((2, 5), ()), "band": "#E6C565", "spot": "#D9B04E"}
+# The mouth before the cleaning: duller teeth, stained all along both rows.
+DULL_STAINS = {"up": ((0, 1, 2, 3, 4, 5, 6, 7), (1, 3, 4, 6)), "lo": ((0, 1, 2, 3, 4, 5, 6, 7), (2, 5)),
+               "band": "#DDB54F", "spot": "#C99A3A"}
+DULL_TINT = ("#F3E7BD", "#D8C58E")
+# In the mouth before the cleaning the lower row stands this much higher, so the
+# dirt spots placed 0.4-0.45 up of the mouth sit on the lower teeth's biting edges.
+DIRT_LOWER_LIFT = 6
+
 BAND = ["#FF8A80", "#8EC5FF", "#FFD166", "#7FD1B9", "#C3A6FF"]
 
 
@@ -70,8 +81,9 @@ def tooth(doc, d, fill, shade, up, stain=None):
     return out
 
 
-def teeth_row(doc, crook, up, stained, braces, tint):
+def teeth_row(doc, crook, up, stained, braces, tint, stains=None):
     fill, shade = tint
+    stains = stains or STAINS
     edges = UP_EDGES if up else LO_EDGES
     rot, dy, dx = (UP_ROT, UP_DY, UP_DX) if up else (LO_ROT, LO_DY, LO_DX)
     parts, centres = [], []
@@ -86,11 +98,12 @@ def teeth_row(doc, crook, up, stained, braces, tint):
         d = tooth_d(x0, x1, y0, y1, up)
         cx = (x0 + x1) / 2
         stain = None
-        if stained and i in ((1, 3, 6) if up else (2, 5)):
+        marked, spotted = stains["up" if up else "lo"]
+        if stained and i in marked:
             sy = UP_GUM + 3 if up else LO_GUM - 3
-            stain = f'<ellipse cx="{f(cx + 2)}" cy="{sy}" rx="{f((x1 - x0) * 0.45)}" ry="6" fill="#E6C565" opacity="0.75"/>'
-            if i == 3:
-                stain += f'<ellipse cx="{f(cx - 3)}" cy="{f(mid + 6)}" rx="4" ry="3" fill="#D9B04E" opacity="0.7"/>'
+            stain = f'<ellipse cx="{f(cx + 2)}" cy="{sy}" rx="{f((x1 - x0) * 0.45)}" ry="6" fill="{stains["band"]}" opacity="0.75"/>'
+            if i in spotted:
+                stain += f'<ellipse cx="{f(cx - 3)}" cy="{f(mid + (6 if up else -4))}" rx="4" ry="3" fill="{stains["spot"]}" opacity="0.7"/>'
         t = tooth(doc, d, fill, shade, up, stain)
         ox, oy, r = dx[i] * crook, dy[i] * crook, rot[i] * crook
         parts.append(f'<g transform="translate({f(ox)},{f(oy)}) rotate({f(r)},{f(cx)},{f(mid)})">{t}</g>')
@@ -118,13 +131,16 @@ def teeth_row(doc, crook, up, stained, braces, tint):
     return out
 
 
-def mouth_open(doc, crook, braces, stained, dirt=False, sparkle=False):
-    """The whole open mouth drawn into doc at its natural place."""
+def mouth_open(doc, crook, braces, stained, dull=False, sparkle=False):
+    """The whole open mouth drawn into doc at its natural place. dull is the
+    mouth before the cleaning: cream-yellow teeth stained along both rows,
+    the lower row a little higher (no dirt: the screen puts the spots on)."""
     k = doc.clip(f'<path d="{OPEN}"/>')
     inside, inside_sh = PAL["inside"]
     tint = ("#FFF5DA", "#E8D9B4") if stained else PAL["tooth"]
-    if dirt:
-        tint = ("#F4EDC8", "#DCCF9E")
+    stains = STAINS
+    if dull:
+        tint, stains = DULL_TINT, DULL_STAINS
     g = [f'<path d="{OPEN}" fill="{inside}"/>', f'<ellipse cx="115" cy="52" rx="110" ry="30" fill="{inside_sh}"/>']
     # tongue
     t, ts, th = PAL["tongue"]
@@ -134,15 +150,16 @@ def mouth_open(doc, crook, braces, stained, dirt=False, sparkle=False):
                hi_el='<ellipse cx="95" cy="80" rx="18" ry="5" fill="{c}"/>')
     )
     g.append(stroke("M115,74 L115,92", ts, 2.5))
-    g.append(teeth_row(doc, crook, False, stained, braces, tint))
+    lower = teeth_row(doc, crook, False, stained, braces, tint, stains)
+    if dull:
+        lower = f'<g transform="translate(0,{-DIRT_LOWER_LIFT})">{lower}</g>'
+    g.append(lower)
     gl, gls, glh = PAL["gum"]
     g.append(f'<path d="{gum_lower_d()}" fill="{gl}" stroke="{OUT}" stroke-width="2.2" stroke-linejoin="round"/>')
     g.append(f'<ellipse cx="115" cy="128" rx="90" ry="10" fill="{gls}"/>')
-    g.append(teeth_row(doc, crook, True, stained, braces, tint))
+    g.append(teeth_row(doc, crook, True, stained, braces, tint, stains))
     g.append(f'<path d="{gum_upper_d()}" fill="{gl}" stroke="{OUT}" stroke-width="2.2" stroke-linejoin="round"/>')
     g.append(f'<ellipse cx="100" cy="25" rx="45" ry="3.5" fill="{glh}"/>')
-    if dirt:
-        g.append(dirt_layer())
     doc.add(f'<g clip-path="url(#{k})">{"".join(g)}</g>')
     lips(doc, OPEN, 13, 124)
     if sparkle:
@@ -159,24 +176,6 @@ def lips(doc, d, lw, shade_y=118, hl=("M86,143 Q115,148 146,143", "M38,19 Q50,11
         doc.add(stroke(h, lh, 3.5))
 
 
-def dirt_layer():
-    d, ds, dh = PAL["dirt"]
-    blobs = [
-        (40, 44, 13, 1), (72, 40, 15, 2), (112, 38, 14, 3), (150, 41, 15, 4), (188, 45, 12, 5),
-        (56, 100, 12, 6), (98, 98, 13, 7), (140, 100, 12, 8), (176, 97, 10, 9),
-    ]
-    out = ""
-    for x, y, r, s in blobs:
-        bd = blob_d(x, y, r, n=7, wob=0.25, seed=s, sx=1.3, sy=0.75)
-        out += f'<path d="{bd}" fill="{d}" stroke="{OUT}" stroke-width="2"/>'
-        out += f'<path d="{blob_d(x + 2, y + 2, r * 0.6, n=6, wob=0.2, seed=s + 3, sx=1.2, sy=0.6)}" fill="{ds}"/>'
-        out += f'<ellipse cx="{x - r * 0.5}" cy="{y - r * 0.3}" rx="{r * 0.35}" ry="{r * 0.18}" fill="{dh}"/>'
-    # drips from the upper row
-    for x, y in ((72, 48), (150, 49), (112, 46)):
-        out += f'<path d="M{x - 4},{y} Q{x - 4},{y + 10} {x},{y + 11} Q{x + 4},{y + 10} {x + 4},{y} Z" fill="{d}" stroke="{OUT}" stroke-width="1.8"/>'
-    return out
-
-
 def make_mouth(stage):
     crook, braces, stained = STAGES[stage]
     doc = Doc(MW, MH)
@@ -186,7 +185,7 @@ def make_mouth(stage):
 
 def make_dirt_open():
     doc = Doc(MW, MH)
-    mouth_open(doc, 1.0, False, True, dirt=True)
+    mouth_open(doc, 1.0, False, True, dull=True)
     return doc
 
 
@@ -198,24 +197,27 @@ def make_dirt_close():
     doc = Doc(MW, MH)
     k = doc.clip(f'<path d="{GRIN}"/>')
     g = [f'<path d="{GRIN}" fill="{PAL["inside"][0]}"/>']
-    fill, shade = "#F4EDC8", "#DCCF9E"
+    fill, shade = DULL_TINT
+    band = DULL_STAINS["band"]
     ups = [-96, -72, -50, -27, 0, 27, 50, 72, 96]
     rot = [6, -7, 9, -5, 6, -10, 7, -6]
     for i in range(8):
         x0, x1 = CX + ups[i] + 0.6, CX + ups[i + 1] - 0.6
         bite = 88 - 4 * (1 - abs((x0 + x1) / 2 - CX) / 100)
         d = tooth_d(x0, x1, 40, bite, True)
-        g.append(f'<g transform="rotate({rot[i]},{f((x0 + x1) / 2)},{f(bite - 14)})">{tooth(doc, d, fill, shade, True)}</g>')
+        st = f'<ellipse cx="{f((x0 + x1) / 2 + 2)}" cy="62" rx="{f((x1 - x0) * 0.45)}" ry="6" fill="{band}" opacity="0.75"/>'
+        g.append(f'<g transform="rotate({rot[i]},{f((x0 + x1) / 2)},{f(bite - 14)})">{tooth(doc, d, fill, shade, True, st)}</g>')
     los = [-84, -64, -44, -22, 0, 22, 44, 64, 84]
     rot = [-8, 6, -5, 9, -7, 5, -9, 6]
     for i in range(8):
         x0, x1 = CX + los[i] + 0.6, CX + los[i + 1] - 0.6
         top = 86 - 4 * (1 - abs((x0 + x1) / 2 - CX) / 100)
         d = tooth_d(x0, x1, top, 135, False)
-        g.append(f'<g transform="rotate({rot[i]},{f((x0 + x1) / 2)},{f(top + 12)})">{tooth(doc, d, fill, shade, False)}</g>')
+        st = f'<ellipse cx="{f((x0 + x1) / 2 + 2)}" cy="110" rx="{f((x1 - x0) * 0.45)}" ry="6" fill="{band}" opacity="0.75"/>'
+        g.append(f'<g transform="rotate({rot[i]},{f((x0 + x1) / 2)},{f(top + 12)})">{tooth(doc, d, fill, shade, False, st)}</g>')
     dd, ds, dh = PAL["dirt"]
-    for x, y, r, s in ((45, 66, 13, 1), (85, 60, 14, 2), (128, 61, 13, 3), (170, 64, 14, 4),
-                       (70, 108, 12, 5), (118, 112, 12, 6), (160, 104, 11, 7)):
+    # a little dirt left on the bite
+    for x, y, r, s in ((72, 84, 8, 2), (150, 86, 9, 4), (112, 90, 6, 6)):
         g.append(f'<path d="{blob_d(x, y, r, 7, 0.25, s, 1.3, 0.7)}" fill="{dd}" stroke="{OUT}" stroke-width="2"/>')
         g.append(f'<ellipse cx="{x - r * 0.4}" cy="{y - 2}" rx="{r * 0.35}" ry="{r * 0.17}" fill="{dh}"/>')
     doc.add(f'<g clip-path="url(#{k})">{"".join(g)}</g>')

@@ -56,16 +56,22 @@ def tray_brush(out):
 
 
 def brush_character(out):
+    # The game keeps the hidden tip where the tray picture (280 x 100) puts it,
+    # (0.8, 0.6) of that size: 224 px from the left and 60 px from the bottom
+    # of this 260 x 160 picture, that is SVG (224, 100). The bristle tops are
+    # drawn there and the brush is tilted about that point, handle up to the left.
     W, H = 260, 160
     svg = Svg(W, H, 4.5)
-    tx, ty = tip_xy(W, H, 0.8, 0.6)  # (208, 64): the bristle tops
-    _rot(svg, -12, 200, 80)
-    _bristles(svg, 176, 246, ty - 26, ty + 8)
-    svg.part(rrect(168, ty + 4, 86, 26, 13), PAL["sky"], off=(0, 6), sw=4.5)
-    svg.part("M20 %.1f C20 %.1f 38 %.1f 70 %.1f L170 %.1f L170 %.1f L70 %.1f C38 %.1f 20 %.1f 20 %.1f Z" % (
-        ty + 22, ty + 6, ty + 2, ty + 2, ty + 8, ty + 26, ty + 48, ty + 50, ty + 40, ty + 22),
-        PAL["sky"], off=(0, 9), hl=svg.highlight("M46 %.1f L130 %.1f" % (ty + 12, ty + 10), 5, 0.7), sw=4.5)
-    face(svg, 92, ty + 20, 50)
+    tx, ty = 0.8 * 280, H - 0.6 * 100  # (224, 100): the bristle tops
+    _rot(svg, 20, tx, ty)
+    _bristles(svg, tx - 32, tx + 32, ty, ty + 26)
+    svg.part(rrect(tx - 38, ty + 22, 76, 24, 12), PAL["sky"], off=(0, 6), sw=4.5)
+    svg.part("M%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f Z" % (
+        tx - 200, ty + 42, tx - 200, ty + 28, tx - 182, ty + 24, tx - 150, ty + 24, tx - 40, ty + 28,
+        tx - 40, ty + 42, tx - 150, ty + 62, tx - 182, ty + 64, tx - 200, ty + 56, tx - 200, ty + 42),
+        PAL["sky"], off=(0, 9), hl=svg.highlight("M%.1f %.1f L%.1f %.1f" % (tx - 176, ty + 34, tx - 96, ty + 32), 5, 0.7), sw=4.5)
+    svg.part(rrect(tx - 186, ty + 32, 50, 20, 10), PAL["coral"], off=(0, 5), sw=3.5)
+    face(svg, tx - 100, ty + 40, 44)
     _end(svg)
     svg.save("brush-character", out)
 
@@ -77,23 +83,39 @@ def water_hose(out):
     W, H = 180, 340
     svg = Svg(W, H, 4.5)
     nx, ny = tip_xy(W, H, 0.8, 1.0)  # (144, 0): the nozzle's mouth on the top edge
-    # the hose tube leaving through the bottom
-    svg.stroke_shape("M74 238 C40 280 110 300 86 350", PAL["mint"], 28, 4.5, shade_off=(3, 3))
-    # grip
-    _rot(svg, 28, 100, 190)
-    svg.part(rrect(80, 150, 42, 100, 20), PAL["sky"], off=(8, 0), hl=svg.highlight("M92 166 V220", 5, 0.6), sw=4.5)
+    # In the tray only the part above y 145 shows: the tank body, the water dome
+    # and the barrel; the grip and the hose below it come up when it is lifted.
+    svg.stroke_shape("M84 250 C52 292 112 312 92 350", PAL["mint"], 28, 4.5, shade_off=(3, 3))
+    # pistol grip under the body
+    _rot(svg, 14, 90, 200)
+    svg.part(rrect(64, 130, 52, 128, 24), shade(PAL["sky"], 0.92), off=(8, 0),
+             hl=svg.highlight("M78 160 V226", 5, 0.6), sw=4.5)
+    for y in (196, 214, 232):
+        svg.line("M74 %d H106" % y, shade(PAL["sky"], 0.72), 4)
     _end(svg)
     # trigger
-    svg.part("M118 178 C128 186 130 204 120 214 L112 206 C116 198 114 190 108 184 Z", PAL["sunny"], off=(3, 0), sw=4)
-    # body
-    svg.part(rrect(100, 104, 74, 82, 24), PAL["sky"], off=(0, 8), hl=svg.hl_blob(118, 120, 10, 5, -20, 0.7), sw=4.5)
-    # water drop sticker
-    svg.part("M137 124 C147 138 152 148 152 156 A15 15 0 0 1 122 156 C122 148 127 138 137 124 Z", "#FFFFFF",
-             off=(3, 3), shade_f=0.9, sw=3.5)
+    svg.part("M124 146 C140 150 146 170 136 186 L126 180 C130 170 128 160 118 156 Z", PAL["sunny"], off=(3, 0), sw=4)
     # barrel up to the nozzle
-    svg.part(rrect(nx - 18, 26, 36, 84, 12), PAL["sunny"], off=(5, 0), hl=svg.highlight("M%.1f 40 V90" % (nx - 8), 4, 0.6), sw=4.5)
-    svg.part(rrect(nx - 12, ny + 3, 24, 30, 8), STEEL, off=(4, 0), sw=4.5)
+    svg.part(rrect(nx - 19, 18, 38, 62, 14), PAL["sunny"], off=(5, 0),
+             hl=svg.highlight("M%.1f 30 V62" % (nx - 9), 4, 0.6), sw=4.5)
+    svg.part(rrect(nx - 23, 50, 46, 14, 7), shade(PAL["sunny"], 0.9), off=(0, 3), sw=4)
+    svg.part(rrect(nx - 12, ny + 3, 24, 24, 8), STEEL, off=(4, 0), sw=4.5)
     svg.add('<ellipse cx="%.1f" cy="%.1f" rx="6" ry="3" fill="%s"/>' % (nx, ny + 6, OUT))
+    # clear water dome on top of the tank, with bubbles
+    dome = "M22 76 C22 40 40 26 64 26 C88 26 106 40 106 76 Z"
+    svg.part(dome, "#DDEEFF", off=(4, 0), shade_f=0.95, sw=4.5)
+    svg.add('<path d="M27 76 C28 62 34 54 40 52 Q64 60 88 52 C96 56 101 64 101 76 Z" fill="%s"/>' % PAL["sky"])
+    svg.add('<path d="M40 52 Q64 60 88 52" fill="none" stroke="#FFFFFF" stroke-width="3.5" stroke-linecap="round"/>')
+    for x, y, r in ((52, 66, 4.5), (76, 62, 3.2), (86, 70, 2.6)):
+        svg.add('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="#FFFFFF" opacity="0.85"/>' % (x, y, r))
+    svg.line("M38 44 Q44 36 54 34", "#FFFFFF", 5, 0.9)
+    # the tank body: a chunky, friendly water gun
+    svg.part(rrect(10, 70, 162, 80, 34), PAL["sky"], off=(0, 9), hl=svg.hl_blob(40, 86, 16, 6, -10, 0.7), sw=4.5)
+    svg.part(rrect(130, 88, 30, 44, 14), shade(PAL["sky"], 0.9), off=(0, -4), sw=3.5)
+    # water drop badge and a smile
+    svg.part("M38 90 C47 102 52 110 52 117 A14 14 0 0 1 24 117 C24 110 29 102 38 90 Z", "#FFFFFF",
+             off=(3, 3), shade_f=0.9, sw=3.5)
+    face(svg, 92, 106, 52)
     svg.save("water-hose", out)
 
 
@@ -104,22 +126,29 @@ def water_sucking(out):
     W, H = 190, 350
     svg = Svg(W, H, 4.5)
     tx, ty = tip_xy(W, H, 0.15, 0.95)  # (28.5, 17.5): the open end of the tube
-    # hose to the bottom edge
-    svg.stroke_shape("M150 280 C154 318 118 330 132 360", PAL["lilac"], 26, 4.5, shade_off=(3, 3))
+    # In the tray only the part above y 150 shows: the tip, the bent tube and the
+    # wide top of the handle with its face.
+    svg.stroke_shape("M148 290 C152 322 118 332 132 360", PAL["lilac"], 26, 4.5, shade_off=(3, 3))
     # the bent tube from the handle to the tip
-    svg.stroke_shape("M148 118 C120 76 50 96 %.1f %.1f" % (tx + 4, ty + 26), "#FFFFFF", 22, 4.5, shade_off=(2, 2))
+    svg.stroke_shape("M112 66 C92 36 50 40 %.1f %.1f" % (tx + 4, ty + 26), "#FFFFFF", 24, 4.5, shade_off=(2, 2))
+    for t in (0.35, 0.6):
+        x = (1 - t) ** 3 * 112 + 3 * (1 - t) ** 2 * t * 92 + 3 * (1 - t) * t * t * 50 + t ** 3 * (tx + 4)
+        y = (1 - t) ** 3 * 66 + 3 * (1 - t) ** 2 * t * 36 + 3 * (1 - t) * t * t * 40 + t ** 3 * (ty + 26)
+        svg.add('<circle cx="%.1f" cy="%.1f" r="4" fill="%s"/>' % (x, y, PAL["sky"]))
     # tip cap, its opening exactly at the tip point
     _rot(svg, -18, tx, ty + 14)
-    svg.part(rrect(tx - 14, ty, 28, 32, 10), PAL["mint"], off=(4, 0), sw=4.5)
+    svg.part(rrect(tx - 15, ty, 30, 34, 10), PAL["mint"], off=(4, 0), sw=4.5)
     _end(svg)
     svg.add('<ellipse cx="%.1f" cy="%.1f" rx="8" ry="4.5" fill="%s" transform="rotate(-18 %.1f %.1f)"/>' % (
         tx, ty + 3, OUT, tx, ty + 3))
-    # handle
-    svg.part(rrect(126, 108, 46, 180, 22), PAL["lilac"], off=(8, 0), hl=svg.highlight("M138 128 V220", 5, 0.6), sw=4.5)
-    for y in (236, 252, 268):
-        svg.line("M134 %d H164" % y, shade(PAL["lilac"], 0.75), 4)
-    svg.part(rrect(120, 100, 58, 26, 12), PAL["sunny"], off=(0, 5), sw=4.5)
-    svg.part(star(149, 170, 14, 6), PAL["sunny"], off=(0, 2), sw=3.5)
+    # handle: a wide friendly head on top, a grip below
+    svg.part(rrect(118, 140, 48, 160, 22), PAL["lilac"], off=(8, 0), hl=svg.highlight("M130 170 V240", 5, 0.6), sw=4.5)
+    for y in (250, 266, 282):
+        svg.line("M128 %d H156" % y, shade(PAL["lilac"], 0.75), 4)
+    svg.part(rrect(84, 58, 100, 96, 36), PAL["lilac"], off=(0, 9), hl=svg.hl_blob(108, 74, 14, 6, -15, 0.7), sw=4.5)
+    svg.part(rrect(94, 52, 80, 22, 11), PAL["sunny"], off=(0, 5), sw=4.5)
+    face(svg, 134, 108, 54)
+    svg.part(star(166, 134, 10, 4.5), PAL["sunny"], off=(0, 2), sw=3)
     svg.save("water-sucking", out)
 
 

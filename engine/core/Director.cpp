@@ -238,7 +238,8 @@ void Director::runFrame(float dt) {
     scheduler_.update(dt);
     if (transition_) {
         transition_->elapsed += dt;
-        if (transition_->elapsed >= transition_->duration) {
+        // The same tolerance as the timers: a fade of 0.8 s ends on its 48th frame.
+        if (transition_->elapsed + 1e-6f >= transition_->duration) {
             finishTransition();
         }
     }

@@ -103,6 +103,10 @@ int runWindow(const Options& options, bool& noDisplay) {
     mx::Size pixels = window->pixelSize();
     molarix_native_init(int(pixels.width), int(pixels.height));
 
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) {
+        bot = std::make_unique<Autoplay>();
+    }
     WindowInput input;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double interval = mx::Director::get().getAnimationInterval();
@@ -117,11 +121,15 @@ int runWindow(const Options& options, bool& noDisplay) {
                 deviceInformationReply(int(pixels.width), int(pixels.height)).c_str());
         }
         molarix_run_frame();
+        if (bot) {
+            bot->update();
+        }
         const double spent = double(SDL_GetPerformanceCounter() - start) / double(frequency);
         if (spent < interval) {
             SDL_Delay(Uint32((interval - spent) * 1000.0));
         }
     }
+    bot.reset();
     mx::Director::uninstall();
     return 0;
 }
@@ -138,7 +146,7 @@ int runHeadless(const Options& options) {
 
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {
-        bot = std::make_unique<Autoplay>(harness);
+        bot = std::make_unique<Autoplay>();
     }
     if (!options.screenshotDir.empty()) {
         std::error_code ec;

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
-
-#include "engine/core/Sprite.h"
-#include "game/layout/helping.h"
+#include <optional>
+#include <utility>
 
 namespace molarix::testing {
 
@@ -16,58 +14,25 @@ void touchAt(Harness& h, mx::TouchPhase phase, mx::Vec2 screenPoint) {
 }
 
 mx::Node* childShowing(const mx::Node* node, const std::string& file) {
-    for (const auto& child : node->getChildren()) {
-        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
-        if (sprite && sprite->getTextureFile() == file) {
-            return sprite;
-        }
-    }
-    return nullptr;
+    return play::childShowing(node, file);
 }
 
 mx::Node* tipOf(const mx::Node* tool) {
-    return childShowing(tool, "black_container.png");
+    return play::tipOf(tool);
 }
 
 mx::Vec2 grabPoint(const mx::Node* tool, const std::vector<const mx::Node*>& others) {
-    const mx::Size win = mx::Director::get().getWinSize();
-    const mx::Rect box = tool->getBoundingBox();
-    const mx::Vec2 centre{box.midX(), box.midY()};
-    constexpr int kSteps = 24;
-    bool found = false;
-    mx::Vec2 best = centre;
-    float bestDistance = 0;
-    for (int i = 1; i < kSteps; ++i) {
-        for (int j = 1; j < kSteps; ++j) {
-            mx::Vec2 p{box.minX() + box.size.width * float(i) / kSteps,
-                       box.minY() + box.size.height * float(j) / kSteps};
-            if (p.x < 1 || p.y < 1 || p.x > win.width - 1 || p.y > win.height - 1) {
-                continue;
-            }
-            bool onOther = false;
-            for (const mx::Node* other : others) {
-                onOther = onOther || (other->isShown() && other->getBoundingBox().containsPoint(p));
-            }
-            float d = std::hypot(p.x - centre.x, p.y - centre.y);
-            if (!onOther && (!found || d < bestDistance)) {
-                found = true;
-                best = p;
-                bestDistance = d;
-            }
-        }
-    }
-    EXPECT_TRUE(found) << "no free spot to grab the tool by";
-    return best;
+    std::optional<mx::Vec2> at = play::grabPoint(tool, others);
+    EXPECT_TRUE(at.has_value()) << "no free spot to grab the tool by";
+    return at ? *at : play::boxCentre(tool);
 }
 
 mx::Vec2 rectangleACentre(const mx::Node* parent, const mx::Node* child) {
-    mx::Rect r = helping::rectangleA(parent, child);
-    return {r.midX(), r.midY()};
+    return play::rectangleACentre(parent, child);
 }
 
 mx::Vec2 boxCentre(const mx::Node* node) {
-    mx::Rect r = node->getBoundingBox();
-    return {r.midX(), r.midY()};
+    return play::boxCentre(node);
 }
 
 int effectCount(const Harness& h, const std::string& file) {
@@ -89,35 +54,23 @@ std::map<std::string, std::string> visitState(const mx::Store& store) {
     return out;
 }
 
-std::vector<const mx::Node*> BrushingScene::toolsBut(const mx::Node* tool) const {
-    std::vector<const mx::Node*> out;
-    for (const mx::Node* t : tools()) {
-        if (t != tool) {
-            out.push_back(t);
-        }
-    }
-    return out;
-}
-
-mx::Vec2 BrushingScene::mouthTarget() const {
-    return rectangleACentre(character, mouth);
-}
-
 BrushingScene findBrushing(Harness& h, const std::string& characterFile,
                            const std::string& mouthFile) {
     auto one = [&h](const std::string& file) -> mx::Node* {
         auto nodes = h.findTexture(file);
         EXPECT_EQ(nodes.size(), 1u) << file;
-        return nodes.empty() ? nullptr : nodes.front();
+        return nodes.size() == 1 ? nodes.front() : nullptr;
     };
-    BrushingScene s;
-    s.character = one(characterFile);
-    s.mouth = one(mouthFile);
-    s.brush = one("tray-brush.png");
-    s.hose = one("water-hose.png");
-    s.suction = one("water-sucking.png");
-    s.foam = one("brush-foam.png");
-    s.drool = one("water-drool.png");
+    mx::Node* character = one(characterFile);
+    mx::Node* mouth = one(mouthFile);
+    BrushingScene s = play::findBrushing(character, mouth);
+    const std::pair<const mx::Node*, const char*> tools[] = {
+        {s.brush, "tray-brush.png"}, {s.hose, "water-hose.png"},   {s.suction, "water-sucking.png"},
+        {s.foam, "brush-foam.png"},  {s.drool, "water-drool.png"},
+    };
+    for (const auto& [node, file] : tools) {
+        EXPECT_NE(node, nullptr) << file << " is not shown exactly once";
+    }
     return s;
 }
 
@@ -163,55 +116,41 @@ void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName) {
     }
 }
 
-Hand::Hand(Harness& h, mx::Node* tool, mx::Node* tip)
-    : h_(h),
-      tool_(tool),
-      tip_(tip    ? tip
-           : tool ? tipOf(tool)
-                  : nullptr) {
+Hand::Hand(Harness& h, mx::Node* tool, mx::Node* tip) : h_(h), finger_(tool, tip) {
 }
 
 void Hand::grab(const std::vector<const mx::Node*>& others) {
-    last_ = grabPoint(tool_, others);
-    touchAt(h_, mx::TouchPhase::Began, last_);
+    EXPECT_TRUE(finger_.grab(others)) << "no free spot to grab the tool by";
     h_.stepFrames(1);
 }
 
 void Hand::moveTo(mx::Vec2 point) {
-    last_ = point;
-    touchAt(h_, mx::TouchPhase::Moved, point);
+    finger_.moveTo(point);
     h_.stepFrames(1);
 }
 
 void Hand::calibrate() {
-    const mx::Size win = mx::Director::get().getWinSize();
-    mx::Vec2 p{0.05f * win.width, 0.05f * win.height};
-    moveTo(p);
-    follow_ = tool_->getPosition() - p;
+    moveTo(play::calibrationPoint());
+    finger_.learnFollow();
 }
 
 mx::Vec2 Hand::aim(mx::Vec2 target) const {
-    // Where the tip's rectangle sits relative to the tool does not change as it moves.
-    mx::Vec2 tipCentre = rectangleACentre(tool_, tip_ ? tip_ : tool_);
-    mx::Vec2 fromTool = tipCentre - tool_->getPosition();
-    return target - fromTool - follow_;
+    return finger_.aim(target);
 }
 
 void Hand::moveOver(mx::Vec2 target, int moves) {
     const mx::Vec2 at = aim(target);
     for (int i = 0; i < moves; ++i) {
-        // A little back and forth, as a scrubbing finger does.
-        moveTo({at.x + ((i % 2) ? 0.5f : -0.5f), at.y});
+        moveTo(play::scrub(at, i));
     }
 }
 
 void Hand::touchOver(mx::Vec2 target) {
-    last_ = aim(target);
-    touchAt(h_, mx::TouchPhase::Moved, last_);
+    finger_.moveTo(aim(target));
 }
 
 void Hand::lift() {
-    touchAt(h_, mx::TouchPhase::Ended, last_);
+    finger_.lift();
     h_.stepFrames(1);
 }
 

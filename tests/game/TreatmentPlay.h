@@ -1,6 +1,7 @@
-// Playing the treatment screens by touch: opening a screen for a patient, finding a
-// spot on a tool to grab it by, and a hand that holds a tool and aims its hidden tip
-// at a target, whatever the pictures' sizes. Everything is found in the node tree.
+// Playing the treatment screens by touch in the tests: opening a screen for a patient,
+// and a hand that holds a tool and aims its hidden tip at a target, whatever the
+// pictures' sizes, running a frame after each touch. The finding and aiming are the
+// harness's playthrough pieces; these add the tests' checks.
 #pragma once
 
 #include <map>
@@ -10,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/services/Store.h"
 #include "harness/Harness.h"
+#include "harness/Playthrough.h"
 
 namespace molarix::testing {
 
@@ -43,18 +45,8 @@ int effectCount(const Harness& h, const std::string& file);
 std::map<std::string, std::string> visitState(const mx::Store& store);
 
 // The brushing tools and their targets, found in the tree.
-struct BrushingScene {
-    mx::Node* character = nullptr;
-    mx::Node* mouth = nullptr;
-    mx::Node* brush = nullptr;
-    mx::Node* hose = nullptr;
-    mx::Node* suction = nullptr;
-    mx::Node* foam = nullptr;
-    mx::Node* drool = nullptr;
-    std::vector<const mx::Node*> tools() const { return {brush, hose, suction}; }
-    std::vector<const mx::Node*> toolsBut(const mx::Node* tool) const;
-    mx::Vec2 mouthTarget() const;
-};
+using play::BrushingScene;
+// The brushing tools beside the portrait showing these pictures; each must be found once.
 BrushingScene findBrushing(Harness& h, const std::string& characterFile,
                            const std::string& mouthFile);
 // Brushes, rinses and dries by touch: 200 brushing moves, 67 rinsing moves, the
@@ -87,14 +79,11 @@ class Hand {
     // started can be seen before the next frame ends it.
     void touchOver(mx::Vec2 target);
     void lift();
-    mx::Vec2 last() const { return last_; }
+    mx::Vec2 last() const { return finger_.last(); }
 
   private:
     Harness& h_;
-    mx::Node* tool_;
-    mx::Node* tip_;
-    mx::Vec2 follow_;  // tool position minus touch point
-    mx::Vec2 last_;
+    play::Finger finger_;
 };
 
 }  // namespace molarix::testing

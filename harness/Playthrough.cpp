@@ -1,0 +1,238 @@
+#include "harness/Playthrough.h"
+
+#include <cmath>
+#include <functional>
+
+#include "engine/core/Layer.h"
+#include "engine/core/Menu.h"
+#include "engine/core/Sprite.h"
+#include "game/layout/helping.h"
+#include "game/shell/NativeHost.h"
+
+namespace molarix::play {
+namespace {
+
+constexpr int kHighestPatient = 4;
+
+void walk(mx::Node* node, const std::function<void(mx::Node*)>& visit) {
+    visit(node);
+    for (const auto& child : node->getChildren()) {
+        walk(child.get(), visit);
+    }
+}
+
+std::string pictureOf(const mx::Node* node) {
+    if (dynamic_cast<const mx::MenuItem*>(node->getParent())) {
+        return {};
+    }
+    if (auto* sprite = dynamic_cast<const mx::Sprite*>(node)) {
+        return sprite->getTextureFile();
+    }
+    if (auto* item = dynamic_cast<const mx::MenuItem*>(node)) {
+        return item->normalFile();
+    }
+    return {};
+}
+
+}  // namespace
+
+void touchAt(mx::TouchPhase phase, mx::Vec2 screenPoint, int id) {
+    const mx::Vec2 view = mx::Director::get().convertToView(screenPoint);
+    const int ids[1] = {id};
+    switch (phase) {
+        case mx::TouchPhase::Began:
+            molarix_touches_began(1, ids, &view.x, &view.y);
+            break;
+        case mx::TouchPhase::Moved:
+            molarix_touches_moved(1, ids, &view.x, &view.y);
+            break;
+        case mx::TouchPhase::Ended:
+            molarix_touches_ended(1, ids, &view.x, &view.y);
+            break;
+    }
+}
+
+std::vector<mx::Node*> findShowing(const std::string& file) {
+    std::vector<mx::Node*> out;
+    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
+        walk(scene, [&](mx::Node* n) {
+            if (pictureOf(n) == file) {
+                out.push_back(n);
+            }
+        });
+    }
+    return out;
+}
+
+mx::Node* onlyShowing(const std::string& file) {
+    std::vector<mx::Node*> nodes = findShowing(file);
+    return nodes.size() == 1 ? nodes.front() : nullptr;
+}
+
+mx::Node* childShowing(const mx::Node* node, const std::string& file) {
+    for (const auto& child : node->getChildren()) {
+        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
+        if (sprite && sprite->getTextureFile() == file) {
+            return sprite;
+        }
+    }
+    return nullptr;
+}
+
+mx::Node* childShowingPrefix(const mx::Node* node, const std::string& prefix) {
+    for (const auto& child : node->getChildren()) {
+        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
+        if (sprite && sprite->getTextureFile().rfind(prefix, 0) == 0) {
+            return sprite;
+        }
+    }
+    return nullptr;
+}
+
+mx::Node* tipOf(const mx::Node* tool) {
+    return childShowing(tool, "black_container.png");
+}
+
+bool screenTakesTouches() {
+    mx::Scene* scene = mx::Director::get().getRunningScene();
+    if (!scene || scene->getChildren().empty()) {
+        return false;
+    }
+    auto* layer = dynamic_cast<mx::Layer*>(scene->getChildren().front().get());
+    return layer && layer->isTouchEnabled();
+}
+
+bool shownAndStill(const std::vector<const mx::Node*>& nodes) {
+    for (const mx::Node* node : nodes) {
+        if (!node || !node->isShown() || node->getNumberOfRunningActions() > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<mx::Vec2> grabPoint(const mx::Node* tool,
+                                  const std::vector<const mx::Node*>& others) {
+    const mx::Size win = mx::Director::get().getWinSize();
+    const mx::Rect box = tool->getBoundingBox();
+    const mx::Vec2 centre{box.midX(), box.midY()};
+    constexpr int kSteps = 24;
+    std::optional<mx::Vec2> best;
+    float bestDistance = 0;
+    for (int i = 1; i < kSteps; ++i) {
+        for (int j = 1; j < kSteps; ++j) {
+            mx::Vec2 p{box.minX() + box.size.width * float(i) / kSteps,
+                       box.minY() + box.size.height * float(j) / kSteps};
+            if (p.x < 1 || p.y < 1 || p.x > win.width - 1 || p.y > win.height - 1) {
+                continue;
+            }
+            bool onOther = false;
+            for (const mx::Node* other : others) {
+                onOther = onOther ||
+                          (other && other->isShown() && other->getBoundingBox().containsPoint(p));
+            }
+            float d = std::hypot(p.x - centre.x, p.y - centre.y);
+            if (!onOther && (!best || d < bestDistance)) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+mx::Vec2 rectangleACentre(const mx::Node* parent, const mx::Node* child) {
+    mx::Rect r = helping::rectangleA(parent, child);
+    return {r.midX(), r.midY()};
+}
+
+mx::Vec2 boxCentre(const mx::Node* node) {
+    mx::Rect r = node->getBoundingBox();
+    return {r.midX(), r.midY()};
+}
+
+mx::Vec2 calibrationPoint() {
+    const mx::Size win = mx::Director::get().getWinSize();
+    return {0.05f * win.width, 0.05f * win.height};
+}
+
+mx::Vec2 scrub(mx::Vec2 at, int i) {
+    return {at.x + ((i % 2) ? 0.5f : -0.5f), at.y};
+}
+
+Portrait findPortrait() {
+    Portrait p;
+    for (int n = 1; n <= kHighestPatient && !p.character; ++n) {
+        p.character = onlyShowing("character-" + std::to_string(n) + ".png");
+    }
+    if (p.character) {
+        p.mouth = childShowingPrefix(p.character, "mouth-");
+    }
+    return p;
+}
+
+std::vector<const mx::Node*> BrushingScene::toolsBut(const mx::Node* tool) const {
+    std::vector<const mx::Node*> out;
+    for (const mx::Node* t : tools()) {
+        if (t != tool) {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+mx::Vec2 BrushingScene::mouthTarget() const {
+    return rectangleACentre(character, mouth);
+}
+
+bool BrushingScene::complete() const {
+    return character && mouth && brush && hose && suction && foam && drool;
+}
+
+BrushingScene findBrushing(mx::Node* character, mx::Node* mouth) {
+    BrushingScene s;
+    s.character = character;
+    s.mouth = mouth;
+    s.brush = onlyShowing("tray-brush.png");
+    s.hose = onlyShowing("water-hose.png");
+    s.suction = onlyShowing("water-sucking.png");
+    s.foam = onlyShowing("brush-foam.png");
+    s.drool = onlyShowing("water-drool.png");
+    return s;
+}
+
+Finger::Finger(mx::Node* tool, mx::Node* tip)
+    : tool_(tool),
+      tip_(tip    ? tip
+           : tool ? tipOf(tool)
+                  : nullptr) {
+}
+
+bool Finger::grab(const std::vector<const mx::Node*>& others) {
+    std::optional<mx::Vec2> at = grabPoint(tool_, others);
+    last_ = at ? *at : boxCentre(tool_);
+    touchAt(mx::TouchPhase::Began, last_);
+    return at.has_value();
+}
+
+void Finger::moveTo(mx::Vec2 point) {
+    last_ = point;
+    touchAt(mx::TouchPhase::Moved, point);
+}
+
+void Finger::learnFollow() {
+    follow_ = tool_->getPosition() - last_;
+}
+
+mx::Vec2 Finger::aim(mx::Vec2 target) const {
+    // Where the tip's rectangle sits relative to the tool does not change as it moves.
+    mx::Vec2 tipCentre = rectangleACentre(tool_, tip_ ? tip_ : tool_);
+    mx::Vec2 fromTool = tipCentre - tool_->getPosition();
+    return target - fromTool - follow_;
+}
+
+void Finger::lift() {
+    touchAt(mx::TouchPhase::Ended, last_);
+}
+
+}  // namespace molarix::play

@@ -1,0 +1,214 @@
+#include "hosts/desktop/AutoplayTreatments.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Sprite.h"
+#include "harness/Playthrough.h"
+
+namespace molarix {
+namespace {
+
+constexpr int kBrushMoves = 200;
+constexpr int kRinseMoves = 67;
+// Where the touch that leads on after the bleaching goes, as fractions of the window.
+constexpr mx::Vec2 kLeaveTouch{0.8f, 0.6f};
+const char* const kDirtFiles[] = {"green-drit.png", "green-dirt-2.png"};
+
+using Nodes = std::vector<const mx::Node*>;
+
+// A screen's play as a queue of steps. Each frame runs the current step once; a
+// step says when it is done, and the next one starts on the next frame.
+class Steps {
+  public:
+    using Step = std::function<bool()>;
+    void then(Step step) { queue_.push_back(std::move(step)); }
+    void run() {
+        if (!queue_.empty() && queue_.front()()) {
+            queue_.pop_front();
+        }
+    }
+
+  private:
+    std::deque<Step> queue_;
+};
+
+// The game lets the player go on: these tools stand still in view and touch is on.
+bool ready(const Nodes& tools) {
+    return play::shownAndStill(tools) && play::screenTakesTouches();
+}
+
+class TreatmentPlayer : public ScreenPlayer {
+  public:
+    void step(double) override {
+        if (!planned_) {
+            planned_ = true;
+            plan();
+        }
+        steps_.run();
+    }
+
+  protected:
+    // Queues the visit's steps; nothing when the screen is not as expected, so the
+    // bot's patience runs out and it presses back.
+    virtual void plan() = 0;
+
+    void waitUntil(std::function<bool()> done) { steps_.then(std::move(done)); }
+
+    // Picks the tool up and leads it to the calibration point to learn how it
+    // follows; the finger stays down.
+    play::Finger& pickUp(mx::Node* tool, mx::Node* tip, Nodes others) {
+        play::Finger& finger = fingers_.emplace_back(tool, tip);
+        steps_.then([&finger, others] {
+            finger.grab(others);
+            return true;
+        });
+        steps_.then([&finger] {
+            finger.moveTo(play::calibrationPoint());
+            return true;
+        });
+        steps_.then([&finger] {
+            finger.learnFollow();
+            return true;
+        });
+        return finger;
+    }
+
+    void letGo(play::Finger& finger) {
+        steps_.then([&finger] {
+            finger.lift();
+            return true;
+        });
+    }
+
+    // Picks the tool up, makes `moves` moves that put its tip on `target`, lets go.
+    void useTool(mx::Node* tool, mx::Node* tip, Nodes others, std::function<mx::Vec2()> target,
+                 int moves) {
+        play::Finger& finger = pickUp(tool, tip, std::move(others));
+        moveOver(finger, std::move(target), moves);
+        letGo(finger);
+    }
+
+    void moveOver(play::Finger& finger, std::function<mx::Vec2()> target, int moves) {
+        auto done = std::make_shared<int>(0);
+        auto at = std::make_shared<mx::Vec2>();
+        steps_.then([&finger, target = std::move(target), moves, done, at] {
+            if (*done == 0) {
+                *at = finger.aim(target());
+            }
+            finger.moveTo(play::scrub(*at, *done));
+            return ++*done >= moves;
+        });
+    }
+
+    // Brush, hose and suction, each once the game is ready for it.
+    void brushRinseAndDry(const play::BrushingScene& s, const Nodes& alsoStill) {
+        Nodes still = s.tools();
+        still.insert(still.end(), alsoStill.begin(), alsoStill.end());
+        waitUntil([still] { return ready(still); });
+        useTool(
+            s.brush, nullptr, s.toolsBut(s.brush), [s] { return s.mouthTarget(); }, kBrushMoves);
+        waitUntil([still] { return ready(still); });
+        useTool(
+            s.hose, nullptr, s.toolsBut(s.hose), [s] { return play::boxCentre(s.foam); },
+            kRinseMoves);
+        waitUntil([still] { return ready(still); });
+        // The water is sucked out on the first move over it; the screen then goes on
+        // by itself.
+        useTool(
+            s.suction, nullptr, s.toolsBut(s.suction), [s] { return play::boxCentre(s.drool); }, 1);
+    }
+
+    Steps steps_;
+
+  private:
+    bool planned_ = false;
+    std::deque<play::Finger> fingers_;  // steps hold references: a deque keeps them in place
+};
+
+class CleaningPlayer final : public TreatmentPlayer {
+    void plan() override {
+        const play::Portrait portrait = play::findPortrait();
+        const play::BrushingScene s = play::findBrushing(portrait.character, portrait.mouth);
+        if (s.complete()) {
+            brushRinseAndDry(s, {});
+        }
+    }
+};
+
+class BrushingPlayer final : public TreatmentPlayer {
+    void plan() override {
+        const play::Portrait portrait = play::findPortrait();
+        const play::BrushingScene s = play::findBrushing(portrait.character, portrait.mouth);
+        mx::Node* remover = play::onlyShowing("green-dirt-remover.png");
+        mx::Node* machine = play::onlyShowing("bleaching-machine-tray.png");
+        mx::Node* light =
+            machine ? play::childShowing(machine, "bleaching-machine-lite.png") : nullptr;
+        if (!s.complete() || !remover || !light) {
+            return;
+        }
+        Nodes spots;
+        for (const auto& child : s.mouth->getChildren()) {
+            auto* sprite = dynamic_cast<const mx::Sprite*>(child.get());
+            for (const char* file : kDirtFiles) {
+                if (sprite && sprite->getTextureFile() == file) {
+                    spots.push_back(sprite);
+                }
+            }
+        }
+        mx::Node* mouth = s.mouth;
+        mx::Node* character = s.character;
+
+        // The remover: one move over each spot scrapes it; letting go ends the stage.
+        waitUntil([remover] { return ready({remover}); });
+        play::Finger& scraper = pickUp(remover, nullptr, {});
+        for (const mx::Node* spot : spots) {
+            moveOver(
+                scraper, [mouth, spot] { return play::rectangleACentre(mouth, spot); }, 1);
+        }
+        letGo(scraper);
+
+        brushRinseAndDry(s, {remover});
+
+        // The machine's light on the mouth; the bleaching runs with touch off, so the
+        // finger can be lifted at once.
+        waitUntil([machine] { return ready({machine}); });
+        useTool(
+            machine, light, s.tools(),
+            [character, mouth] { return play::rectangleACentre(character, mouth); }, 1);
+        waitUntil([machine] {
+            auto* sprite = dynamic_cast<const mx::Sprite*>(machine);
+            return sprite && sprite->getTextureFile() == "bleaching-machine-green.png" &&
+                   play::screenTakesTouches();
+        });
+        // White teeth: a touch anywhere leads on to the drilling screen.
+        auto leaveAt = [] {
+            const mx::Size win = mx::Director::get().getWinSize();
+            return mx::Vec2{kLeaveTouch.x * win.width, kLeaveTouch.y * win.height};
+        };
+        steps_.then([leaveAt] {
+            play::touchAt(mx::TouchPhase::Began, leaveAt());
+            return true;
+        });
+        steps_.then([leaveAt] {
+            play::touchAt(mx::TouchPhase::Ended, leaveAt());
+            return true;
+        });
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenPlayer> makeCleaningPlayer() {
+    return std::make_unique<CleaningPlayer>();
+}
+
+std::unique_ptr<ScreenPlayer> makeBrushingPlayer() {
+    return std::make_unique<BrushingPlayer>();
+}
+
+}  // namespace molarix

@@ -1,0 +1,18 @@
+// The bot's players for the treatment screens: each plays its visit through as a
+// queue of small steps, one touch per frame, finding tools and targets in the tree.
+#pragma once
+
+#include <memory>
+
+#include "hosts/desktop/Autoplay.h"
+
+namespace molarix {
+
+// The cleaning visit: 200 brushing moves over the teeth, 67 rinsing moves over the
+// foam, the suction over the water; each tool given time to come home.
+std::unique_ptr<ScreenPlayer> makeCleaningPlayer();
+// The first visit: the remover over the four dirt spots, the brushing as on the
+// cleaning visit, the bleaching machine over the mouth, and a touch to leave.
+std::unique_ptr<ScreenPlayer> makeBrushingPlayer();
+
+}  // namespace molarix
