@@ -12,6 +12,7 @@
 #include "engine/core/Sprite.h"
 #include "game/shell/NativeHost.h"
 #include "harness/Backends.h"
+#include "harness/Playthrough.h"
 
 namespace molarix {
 namespace {
@@ -20,28 +21,6 @@ std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "molarix-data-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     return made ? std::string(made) : std::string();
-}
-
-void walk(mx::Node* node, const std::function<void(mx::Node*)>& visit) {
-    visit(node);
-    for (const auto& child : node->getChildren()) {
-        walk(child.get(), visit);
-    }
-}
-
-// The picture a node shows, for look-ups by file name. A button's own picture
-// sprites are part of the button and are found as the button.
-std::string pictureOf(const mx::Node* node) {
-    if (dynamic_cast<const mx::MenuItem*>(node->getParent())) {
-        return {};
-    }
-    if (auto* sprite = dynamic_cast<const mx::Sprite*>(node)) {
-        return sprite->getTextureFile();
-    }
-    if (auto* item = dynamic_cast<const mx::MenuItem*>(node)) {
-        return item->normalFile();
-    }
-    return {};
 }
 
 }  // namespace
@@ -202,27 +181,17 @@ std::string Harness::sceneName() const {
 }
 
 std::vector<mx::Node*> Harness::findTexture(const std::string& file) const {
-    std::vector<mx::Node*> out;
-    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
-        walk(scene, [&](mx::Node* n) {
-            if (pictureOf(n) == file) {
-                out.push_back(n);
-            }
-        });
-    }
-    return out;
+    return play::findShowing(file);
 }
 
 std::vector<mx::Node*> Harness::findText(const std::string& text) const {
     std::vector<mx::Node*> out;
-    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
-        walk(scene, [&](mx::Node* n) {
-            auto* label = dynamic_cast<mx::Label*>(n);
-            if (label && label->getString() == text) {
-                out.push_back(n);
-            }
-        });
-    }
+    play::forEachNode([&](mx::Node* n) {
+        auto* label = dynamic_cast<mx::Label*>(n);
+        if (label && label->getString() == text) {
+            out.push_back(n);
+        }
+    });
     return out;
 }
 

@@ -52,15 +52,19 @@ void touchAt(mx::TouchPhase phase, mx::Vec2 screenPoint, int id) {
     }
 }
 
+void forEachNode(const std::function<void(mx::Node*)>& visit) {
+    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
+        walk(scene, visit);
+    }
+}
+
 std::vector<mx::Node*> findShowing(const std::string& file) {
     std::vector<mx::Node*> out;
-    if (mx::Scene* scene = mx::Director::get().getRunningScene()) {
-        walk(scene, [&](mx::Node* n) {
-            if (pictureOf(n) == file) {
-                out.push_back(n);
-            }
-        });
-    }
+    forEachNode([&](mx::Node* n) {
+        if (pictureOf(n) == file) {
+            out.push_back(n);
+        }
+    });
     return out;
 }
 

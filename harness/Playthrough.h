@@ -5,6 +5,7 @@
 // and sends touches, it never runs a frame and checks nothing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace molarix::play {
 // A touch at a point of the screen (origin lower left), sent the way a host sends it.
 void touchAt(mx::TouchPhase phase, mx::Vec2 screenPoint, int id = 0);
 
+// Visits every node of the running scene, in tree order.
+void forEachNode(const std::function<void(mx::Node*)>& visit);
 // Nodes of the running scene showing `file`: sprites by their picture, buttons by
 // their normal picture (a button's own picture sprites count as the button).
 std::vector<mx::Node*> findShowing(const std::string& file);
