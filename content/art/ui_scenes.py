@@ -80,6 +80,18 @@ def sunburst(svg, cx, cy, n, r, color, op):
     svg.add('<path d="%s" fill="%s" opacity="%.2f"/>' % (" ".join(rays), color, op))
 
 
+def soft_glow(svg, cx, cy, r, op):
+    """A white glow with no edge. Backgrounds are stretched to the window's shape
+    (1.33 times taller on a 9:16 phone), so they have no hard-edged circles."""
+    gid = svg.uid("glow")
+    svg.defs.append(
+        '<radialGradient id="%s" cx="%.1f" cy="%.1f" r="%.1f" gradientUnits="userSpaceOnUse">'
+        '<stop offset="0" stop-color="#FFFFFF" stop-opacity="%.2f"/>'
+        '<stop offset="0.5" stop-color="#FFFFFF" stop-opacity="%.2f"/>'
+        '<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></radialGradient>' % (gid, cx, cy, r, op, op * 0.55))
+    svg.add('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="url(#%s)"/>' % (cx - r, cy - r, 2 * r, 2 * r, gid))
+
+
 def sparkle(svg, cx, cy, r, color="#FFFFFF", sw=3.5):
     svg.part(star(cx, cy, r, r * 0.38, 4), color, off=(0, r * 0.15), sw=sw)
 
@@ -100,8 +112,7 @@ def splash_bg(out):
     svg = Svg(W, H, 6)
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "sky", "#7DB8FA", "#D4ECFF")))
     sunburst(svg, 384, 205, 22, 1100, "#FFFFFF", 0.16)
-    svg.add('<circle cx="384" cy="205" r="210" fill="#FFFFFF" opacity="0.18"/>')
-    svg.add('<circle cx="384" cy="205" r="130" fill="#FFFFFF" opacity="0.18"/>')
+    soft_glow(svg, 384, 205, 300, 0.45)
     cloud(svg, 110, 390, 62, 1.0)
     cloud(svg, 660, 330, 48, 1.0)
     cloud(svg, 600, 960 - 520, 30, 0.9, 4)
@@ -122,9 +133,8 @@ def splash_bg(out):
         svg.line("M%d %d q-4 -16 -10 -20 M%d %d q0 -18 2 -24 M%d %d q4 -14 12 -18" % (x, y, x + 4, y, x + 8, y),
                  shade(PAL["mint"], 0.7), 4)
     # floating bubbles and sparkles
-    for x, y, r in ((60, 560, 18), (720, 560, 14), (690, 120, 16), (80, 150, 12), (200, 600, 9), (740, 700, 10)):
-        svg.add('<circle cx="%d" cy="%d" r="%d" fill="#FFFFFF" opacity="0.35" stroke="#FFFFFF" stroke-width="3"/>' % (x, y, r))
-        svg.add('<circle cx="%d" cy="%d" r="%d" fill="#FFFFFF" opacity="0.9"/>' % (x - r * 0.35, y - r * 0.35, max(2, r * 0.22)))
+    for x, y, r in ((60, 560, 26), (720, 560, 22), (690, 120, 24), (80, 150, 20), (200, 600, 16), (740, 700, 16)):
+        soft_glow(svg, x, y, r, 0.7)
     for x, y, r, c in ((120, 60, 16, PAL["sunny"]), (650, 40, 12, "#FFFFFF"), (40, 300, 11, "#FFFFFF"),
                        (730, 250, 15, PAL["sunny"]), (500, 640, 10, "#FFFFFF"), (320, 470, 9, PAL["sunny"])):
         sparkle(svg, x, y, r, c, 3)
@@ -135,16 +145,21 @@ def splash_bg(out):
 
 
 def game_bg(out):
+    # The selection screen's logo sits at 0.55-0.75 of the height from the bottom
+    # (y 256-461 here): that band of wall stays plain. The picture is stretched to
+    # the window's shape, so nothing in it is a hard-edged circle.
     W, H = 768, 1024
+    band = (236, 480)
     svg = Svg(W, H, 6)
-    wall = "#D7F1E8"
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "wall", "#E3F6EF", "#C9EBDF")))
-    # wallpaper: soft dots and little pluses
+    # wallpaper: soft dots and little pluses, none in the logo's band
     pat = []
     for j in range(0, 18):
         for i in range(0, 14):
             x = i * 60 + (30 if j % 2 else 0)
             y = j * 52 + 20
+            if band[0] < y < band[1]:
+                continue
             if (i + j) % 3 == 0:
                 pat.append("M%d %d h12 M%d %d v12" % (x - 6, y, x, y - 6))
             else:
@@ -156,37 +171,40 @@ def game_bg(out):
     cols = [PAL["coral"], PAL["sunny"], PAL["lilac"], PAL["mint"]]
     for k in range(8):
         x = 48 + k * 96
-        y = 54 + 21 - (0 if k % 2 == 0 else 0)
+        y = 54 + 21
         svg.part(poly([(x - 20, y - 12), (x + 20, y - 12), (x, y + 26)]), cols[k % 4], off=(0, 5), sw=4)
-    # window on the left
-    wx, wy, ww, wh = 36, 170, 190, 230
-    svg.part(rrect(wx - 14, wy - 14, ww + 28, wh + 28, 26), "#FFFFFF", off=(0, 8), shade_f=0.9, sw=6)
+    # a wide window on the left, above the logo's band
+    wx, wy, ww, wh = 112, 134, 196, 100
+    svg.part(rrect(wx - 14, wy - 14, ww + 28, wh + 28, 24), "#FFFFFF", off=(0, 8), shade_f=0.9, sw=6)
     svg.add('<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="%s"/>' % (wx, wy, ww, wh, gradient(svg, "win", "#8EC5FF", "#CFE7FF", wy, wy + wh)))
     svg.add('<g clip-path="url(#wclip)">')
     svg.defs.append('<clipPath id="wclip"><rect x="%d" y="%d" width="%d" height="%d" rx="14"/></clipPath>' % (wx, wy, ww, wh))
-    cloud(svg, wx + 70, wy + 70, 28, 1, 4)
-    cloud(svg, wx + 150, wy + 150, 20, 1, 4)
-    svg.part(circle(wx + 160, wy + 50, 24), PAL["sunny"], off=(0, 4), sw=4)
-    svg.part("M%d %d C%d %d %d %d %d %d L%d %d L%d %d Z" % (wx - 10, wy + wh - 40, wx + 60, wy + wh - 80, wx + 130, wy + wh - 60, wx + ww + 10, wy + wh - 70, wx + ww + 10, wy + wh + 10, wx - 10, wy + wh + 10), PAL["mint"], off=(0, 6), sw=4)
+    # the sun peeks in at the top right corner, cut by the frame
+    svg.part(circle(wx + ww - 6, wy - 4, 34), PAL["sunny"], off=(0, 4), sw=4)
+    cloud(svg, wx + 56, wy + 36, 22, 1, 4)
+    cloud(svg, wx + 150, wy + 58, 15, 1, 4)
+    svg.part("M%d %d C%d %d %d %d %d %d L%d %d L%d %d Z" % (wx - 10, wy + wh - 24, wx + 60, wy + wh - 50, wx + 130, wy + wh - 36, wx + ww + 10, wy + wh - 44, wx + ww + 10, wy + wh + 10, wx - 10, wy + wh + 10), PAL["mint"], off=(0, 6), sw=4)
     svg.add('</g>')
     svg.add('<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="none" stroke="%s" stroke-width="6"/>' % (wx, wy, ww, wh, OUT))
     svg.line("M%d %d V%d M%d %d H%d" % (wx + ww / 2, wy, wy + wh, wx, wy + wh / 2, wx + ww), "#FFFFFF", 10)
     svg.line("M%d %d V%d M%d %d H%d" % (wx + ww / 2, wy, wy + wh, wx, wy + wh / 2, wx + ww), OUT, 3)
-    # curtains
+    # short curtains, tied back
     for side in (-1, 1):
-        x = wx - 20 if side < 0 else wx + ww + 20
+        x = wx - 18 if side < 0 else wx + ww + 18
+        top, bot = wy - 22, wy + wh + 16
         d = "M%d %d C%d %d %d %d %d %d L%d %d C%d %d %d %d %d %d Z" % (
-            x, wy - 30, x - 10 * side, wy + 90, x + 26 * side, wy + 200, x + 10 * side, wy + 270,
-            x - 30 * side, wy + 270, x - 50 * side, wy + 180, x - 30 * side, wy + 80, x - 36 * side, wy - 30)
+            x, top, x - 8 * side, top + 40, x + 20 * side, top + 90, x + 8 * side, bot,
+            x - 26 * side, bot, x - 42 * side, top + 84, x - 26 * side, top + 36, x - 32 * side, top)
         svg.part(d, PAL["coral"], off=(6 * side, 0), sw=5)
-    svg.part(rrect(wx - 60, wy - 40, ww + 120, 24, 12), PAL["sunny"], off=(0, 5), sw=5)
-    # shelf on the right with jars and a toothpaste
-    sx, sy = 560, 330
-    svg.part(rrect(sx - 20, sy, 230, 22, 8), shade("#F2C79B", 1.0), off=(0, 6), sw=5)
-    for k, (x, c, h) in enumerate(((560, PAL["lilac"], 70), (618, PAL["sky"], 54), (674, PAL["coral"], 80))):
-        svg.part(rrect(x - 22 + k * 4, sy - h, 44, h, 10), c, off=(6, 0),
-                 hl=svg.hl_blob(x - 10 + k * 4, sy - h + 16, 5, 12, 0, 0.6), sw=5)
-        svg.part(rrect(x - 26 + k * 4, sy - h - 12, 52, 16, 6), "#FFFFFF", off=(0, 4), shade_f=0.9, sw=5)
+    svg.part(rrect(wx - 56, wy - 34, ww + 112, 22, 11), PAL["sunny"], off=(0, 5), sw=5)
+    # a rounded-square wall clock between the window and the poster
+    kx, ky = 404, 176
+    svg.part(rrect(kx - 34, ky - 34, 68, 68, 20), PAL["lilac"], off=(0, 6), sw=6)
+    svg.part(rrect(kx - 24, ky - 24, 48, 48, 14), "#FFFFFF", off=(0, 3), shade_f=0.92, sw=4)
+    for dx, dy in ((0, -17), (17, 0), (0, 17), (-17, 0)):
+        svg.add('<rect x="%d" y="%d" width="4" height="4" rx="1" fill="%s"/>' % (kx + dx - 2, ky + dy - 2, OUT))
+    svg.line("M%d %d V%d M%d %d L%d %d" % (kx, ky, ky - 14, kx, ky, kx + 11, ky + 5), OUT, 4.5)
+    svg.part(rrect(kx - 4, ky - 4, 8, 8, 3), PAL["coral"], off=(0, 0), sw=2.5)
     # a framed happy-tooth poster
     px, py = 570, 150
     svg.part(rrect(px - 62, py - 60, 140, 130, 16), PAL["sunny"], off=(0, 8), sw=6)
@@ -202,17 +220,20 @@ def game_bg(out):
     svg.part("M-20 860 H788 V1044 H-20 Z", "#F5D5A8", off=(0, -10), sw=6)
     for x in range(-40, 800, 96):
         svg.line("M%d 860 L%d 1024" % (x, x - 60), shade("#F5D5A8", 0.85), 4)
+    # a shelf with jars low on the right wall, below the logo's band
+    sx, sy = 604, 640
+    svg.part(rrect(sx, sy, 190, 20, 8), shade("#F2C79B", 1.0), off=(0, 6), sw=5)
+    for x, c, h in ((640, PAL["lilac"], 62), (694, PAL["sky"], 46), (746, PAL["coral"], 70)):
+        svg.part(rrect(x - 20, sy - h, 40, h, 10), c, off=(6, 0),
+                 hl=svg.hl_blob(x - 9, sy - h + 14, 4, 10, 0, 0.6), sw=5)
+        svg.part(rrect(x - 24, sy - h - 12, 48, 15, 6), "#FFFFFF", off=(0, 4), shade_f=0.9, sw=5)
     # a potted plant at the left wall
     svg.part("M40 640 C0 560 20 520 60 560 C40 500 90 480 100 540 C120 490 160 520 130 580 C170 560 170 620 120 640 Z",
              PAL["mint"], off=(4, 6), sw=5)
     svg.part("M50 630 L130 630 L120 700 L60 700 Z", PAL["coral"], off=(6, 0), sw=5)
-    # a cute wall clock on the right
-    svg.part(circle(700, 500, 40), "#FFFFFF", off=(4, 6), shade_f=0.9, sw=6)
-    svg.line("M700 500 V474 M700 500 L718 508", OUT, 5)
-    svg.part(circle(700, 500, 6), PAL["coral"], off=(0, 0), sw=3)
-    sparkle(svg, 300, 130, 12, "#FFFFFF", 3)
-    sparkle(svg, 440, 260, 9, "#FFFFFF", 3)
-    sparkle(svg, 260, 470, 8, "#FFFFFF", 3)
+    sparkle(svg, 478, 132, 12, "#FFFFFF", 3)
+    sparkle(svg, 60, 236, 9, "#FFFFFF", 3)
+    sparkle(svg, 250, 528, 8, "#FFFFFF", 3)
     svg.save("game-bg", out)
 
 
@@ -224,8 +245,7 @@ def final_bg(out):
     svg = Svg(W, H, 6)
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "fin", "#E6DAFF", "#FFE9C4")))
     sunburst(svg, 384, 520, 24, 1200, "#FFFFFF", 0.3)
-    svg.add('<circle cx="384" cy="520" r="330" fill="#FFFFFF" opacity="0.22"/>')
-    svg.add('<circle cx="384" cy="520" r="230" fill="#FFFFFF" opacity="0.22"/>')
+    soft_glow(svg, 384, 520, 420, 0.5)
     # two rows of bunting
     cols = [PAL["coral"], PAL["sunny"], PAL["mint"], PAL["sky"], PAL["lilac"]]
     for row, (y0, sag) in enumerate(((30, 60), (110, 50))):

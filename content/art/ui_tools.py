@@ -181,49 +181,59 @@ def dirt_remover(out):
 
 def bleaching(out):
     W, H = 200, 260
-    cx, cy, R = W / 2, H / 2, 52  # the lamp head is centred on the picture
+    cx, cy, R = W / 2, H / 2, 40  # the lamp head is centred on the picture
+    ring = 12  # the head is a ring around a clear lens (inner radius R - ring)
     states = {
-        "bleaching-machine-tray": ("#E6ECF5", "#FFFFFF", None),
-        "bleaching-machine-red": ("#FF5E5E", "#FFE1E1", "#FF8A80"),
-        "bleaching-machine-green": ("#56CC7A", "#E1FFEA", PAL["mint"]),
+        "bleaching-machine-tray": ("#E6ECF5", None),
+        "bleaching-machine-red": ("#FF5E5E", "#FF8A80"),
+        "bleaching-machine-green": ("#56CC7A", PAL["mint"]),
     }
-    for name, (bulb, lens, glow) in states.items():
+    # Over the mouth the lamp's centre sits on the lower teeth: nothing is drawn
+    # above the head (it would cover the nose) and the lens is see-through, so the
+    # teeth show while they whiten. The indicator light sits on the handle.
+    for name, (bulb, glow) in states.items():
         svg = Svg(W, H, 4.5)
-        # handle
-        svg.part(rrect(cx - 22, cy + 30, 44, 96, 18), PAL["lilac"], off=(7, 0), hl=svg.highlight("M%.1f %.1f V%.1f" % (cx - 10, cy + 60, cy + 110), 5, 0.6), sw=4.5)
-        for y in (cy + 92, cy + 106):
+        # neck and handle
+        svg.part(rrect(cx - 14, cy + R - 6, 28, 24, 8), STEEL, off=(4, 0), sw=4.5)
+        svg.part(rrect(cx - 24, cy + R + 14, 48, 100, 20), PAL["lilac"], off=(7, 0),
+                 hl=svg.highlight("M%.1f %.1f V%.1f" % (cx - 12, cy + R + 56, cy + R + 96), 5, 0.6), sw=4.5)
+        for y in (cy + R + 84, cy + R + 98):
             svg.line("M%.1f %.1f H%.1f" % (cx - 14, y, cx + 14), shade(PAL["lilac"], 0.75), 4)
-        # indicator bulb on its stalk
-        svg.stroke_shape("M%.1f %.1f V%.1f" % (cx, cy - R + 4, cy - R - 24), STEEL, 10, 4.5)
+        by = cy + R + 40
         if glow:
-            svg.add('<circle cx="%.1f" cy="%.1f" r="24" fill="%s" opacity="0.45"/>' % (cx, cy - R - 38, glow))
-        svg.part(circle(cx, cy - R - 38, 15), bulb, off=(3, 4), hl=svg.hl_blob(cx - 5, cy - R - 44, 5, 3, -30, 0.8), sw=4.5)
-        # side ears
-        for side in (-1, 1):
-            svg.part(rrect(cx + side * (R + 8) - 9, cy - 22, 18, 44, 9), PAL["sunny"], off=(3, 0), sw=4)
-        # head ring and lens; the lens lets the teeth show through while bleaching
-        svg.part(circle(cx, cy, R), PAL["sky"], off=(5, 6), hl=svg.hl_blob(cx - 26, cy - 30, 13, 6, -40, 0.7), sw=4.5)
-        svg.add('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" opacity="0.55" stroke="%s" stroke-width="4"/>' % (
-            cx, cy, R * 0.66, lens, OUT))
-        svg.add('<path d="M%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f" fill="none" stroke="#FFFFFF" stroke-width="5" stroke-linecap="round" opacity="0.9"/>' % (
-            cx - R * 0.42, cy - 6, R * 0.42, R * 0.42, cx - 4, cy - R * 0.42))
-        for k in range(8):
-            a = 2 * math.pi * k / 8
-            svg.add('<circle cx="%.1f" cy="%.1f" r="3.2" fill="%s"/>' % (cx + R * 0.83 * math.cos(a), cy + R * 0.83 * math.sin(a), OUT))
+            svg.add('<circle cx="%.1f" cy="%.1f" r="21" fill="%s" opacity="0.5"/>' % (cx, by, glow))
+        svg.part(circle(cx, by, 13), bulb, off=(3, 4), hl=svg.hl_blob(cx - 4, by - 5, 4.5, 2.6, -30, 0.8), sw=4.5)
+        # the clear lens: a faint tint, a shine, the teeth show through
+        svg.add('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="#EAF4FF" opacity="0.18"/>' % (cx, cy, R - ring / 2))
+        svg.add('<path d="M%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f" fill="none" stroke="#FFFFFF" stroke-width="4" '
+                'stroke-linecap="round" opacity="0.85"/>' % (cx - 18, cy - 2, 18, 18, cx - 2, cy - 18))
+        # the head: a chunky ring with an outline inside and out
+        rd = circle(cx, cy, R - ring / 2)
+        svg.line(rd, OUT, ring + 9)
+        svg.line(rd, shade(PAL["sky"], 0.85), ring)
+        svg.add('<path d="M%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f" fill="none" stroke="%s" stroke-width="%.1f" stroke-linecap="round"/>' % (
+            cx - (R - ring / 2), cy + 4, R - ring / 2, R - ring / 2, cx + (R - ring / 2) - 4, cy - 10, PAL["sky"], ring - 3))
+        svg.line("M%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f" % (cx - 26, cy - 16, R - ring / 2, R - ring / 2, cx - 12, cy - 29), "#FFFFFF", 4, 0.8)
+        for k in range(6):
+            a = 2 * math.pi * (k + 0.5) / 6
+            svg.add('<circle cx="%.1f" cy="%.1f" r="2.6" fill="%s"/>' % (
+                cx + (R - ring / 2) * math.cos(a), cy + (R - ring / 2) * math.sin(a), OUT))
         svg.save(name, out)
-    # the light: a soft glow bigger than the lamp head
+    # the light: a soft halo around the lamp head, clear in the middle so the
+    # teeth stay visible through the lens
     S = 160
     svg = Svg(S, S, 0)
     svg.defs.append(
         '<radialGradient id="g" cx="0.5" cy="0.5" r="0.5">'
-        '<stop offset="0" stop-color="#FFFFFF" stop-opacity="0.95"/>'
-        '<stop offset="0.45" stop-color="#D9CCFF" stop-opacity="0.8"/>'
-        '<stop offset="0.75" stop-color="#A8D4FF" stop-opacity="0.45"/>'
+        '<stop offset="0" stop-color="#FFFFFF" stop-opacity="0.12"/>'
+        '<stop offset="0.36" stop-color="#FFFFFF" stop-opacity="0.2"/>'
+        '<stop offset="0.55" stop-color="#D9CCFF" stop-opacity="0.65"/>'
+        '<stop offset="0.75" stop-color="#A8D4FF" stop-opacity="0.35"/>'
         '<stop offset="1" stop-color="#A8D4FF" stop-opacity="0"/></radialGradient>')
     svg.add('<circle cx="80" cy="80" r="80" fill="url(#g)"/>')
-    rays = " ".join("M%.1f %.1f L%.1f %.1f" % (80 + 56 * math.cos(a), 80 + 56 * math.sin(a), 80 + 74 * math.cos(a), 80 + 74 * math.sin(a))
+    rays = " ".join("M%.1f %.1f L%.1f %.1f" % (80 + 54 * math.cos(a), 80 + 54 * math.sin(a), 80 + 74 * math.cos(a), 80 + 74 * math.sin(a))
                     for a in [2 * math.pi * k / 12 for k in range(12)])
-    svg.line(rays, "#FFFFFF", 5, 0.7)
+    svg.line(rays, "#FFFFFF", 5, 0.8)
     svg.save("bleaching-machine-lite", out)
 
 
