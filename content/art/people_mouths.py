@@ -27,9 +27,11 @@ LO_ROT = [-10, 8, -6, 12, -9, 7, -11, 8]
 LO_DY = [-2, 3, -3, 2, 3, -2, 3, -2]
 LO_DX = [1, -1, 2, -2, 1, -2, 1, -1]
 
-# Stage -> (crookedness 0..1, braces shown, stained)
+# Stage -> (crookedness 0..1, braces shown, stained). Stage 1 is what the
+# bleaching leaves: the teeth are white but still crooked; the stains belong to the
+# dirty mouth that comes before it.
 STAGES = {
-    1: (1.0, False, True),
+    1: (1.0, False, False),
     2: (0.85, True, False),
     3: (0.65, True, False),
     4: (0.48, True, False),
