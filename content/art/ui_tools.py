@@ -395,16 +395,20 @@ def braces_small_parts(out):
 
 def wires(out, closeup_w=760):
     """Wire lengths follow the braces close-up's width (0.417 and 0.35 of it)."""
+    # The wire is thin; clear rows above and below it give a finger room to grab it
+    # in the tray, and keep the wire on the picture's centre line.
     for name, frac in (("teeth-uper-wire", 0.417), ("teeth-wire-lower", 0.35)):
         W = int(round(closeup_w * frac))
-        H = 28
+        H = 64
+        y = 18  # the clear band above the wire
         svg = Svg(W, H, 2.5)
-        d = "M8 10 Q%.1f 24 %.1f 10" % (W / 2, W - 8)
+        d = "M8 %d Q%.1f %d %.1f %d" % (y + 10, W / 2, y + 24, W - 8, y + 10)
         svg.line(d, OUT, 10)
         svg.line(d, STEEL, 5)
-        svg.line("M%.1f 14 Q%.1f 20 %.1f 14" % (W * 0.2, W / 2, W * 0.4), "#FFFFFF", 2, 0.9)
+        svg.line("M%.1f %d Q%.1f %d %.1f %d" % (W * 0.2, y + 14, W / 2, y + 20, W * 0.4, y + 14),
+                 "#FFFFFF", 2, 0.9)
         for x in (8, W - 8):
-            svg.flat(circle(x, 10, 5), PAL["sky"], 2.5)
+            svg.flat(circle(x, y + 10, 5), PAL["sky"], 2.5)
         svg.save(name, out)
 
 
