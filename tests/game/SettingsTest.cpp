@@ -4,18 +4,31 @@
 #include "engine/core/Director.h"
 #include "game/menus/Settings.h"
 #include "game/shell/BraceSelection.h"
+#include "game/treatment/BrushBrace.h"
+#include "game/treatment/CleanBrace.h"
 #include "tests/game/GameTest.h"
 
 namespace molarix::testing {
 namespace {
 
-class SettingsOverlay : public GameTest {
+// Every screen that carries the overlay.
+struct OverlayScreen {
+    const char* name;
+    mx::ScenePtr (*make)();
+};
+const OverlayScreen kOverlayScreens[] = {
+    {"BraceSelection", &BraceSelection::scene},
+    {"CleanBrace", &CleanBrace::scene},
+    {"BrushBrace", &BrushBrace::scene},
+};
+
+class SettingsOverlay : public GameTest, public ::testing::WithParamInterface<OverlayScreen> {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        h.director().replaceScene(BraceSelection::scene());
+        h.director().replaceScene(GetParam().make());
         h.step(0.1);
-        ASSERT_EQ(h.sceneName(), "BraceSelection");
+        ASSERT_EQ(h.sceneName(), GetParam().name);
         h.takeEvents();
     }
     void openOverlay() {
@@ -33,7 +46,7 @@ class SettingsOverlay : public GameTest {
     }
 };
 
-TEST_F(SettingsOverlay, SettingsButtonOpensAndClosesTheButtons) {
+TEST_P(SettingsOverlay, SettingsButtonOpensAndClosesTheButtons) {
     mx::Node* settings = only(h, "setting.png");
     openOverlay();
     mx::Node* sound = only(h, "volume.png");
@@ -47,7 +60,7 @@ TEST_F(SettingsOverlay, SettingsButtonOpensAndClosesTheButtons) {
     EXPECT_TRUE(h.findTexture("home.png").empty());
 }
 
-TEST_F(SettingsOverlay, SoundSwitchPausesThenResumesTheMusic) {
+TEST_P(SettingsOverlay, SoundSwitchPausesThenResumesTheMusic) {
     openOverlay();
     musicOps();
     tap(h, only(h, "volume.png"));
@@ -60,16 +73,16 @@ TEST_F(SettingsOverlay, SoundSwitchPausesThenResumesTheMusic) {
     EXPECT_EQ(h.findTexture("volume.png").size(), 1u);
 }
 
-TEST_F(SettingsOverlay, MutedGameStaysMutedOnTheNextScreen) {
+TEST_P(SettingsOverlay, MutedGameStaysMutedOnTheNextScreen) {
     h.director().store().setBool("sound", false);
-    h.director().replaceScene(BraceSelection::scene());
+    h.director().replaceScene(GetParam().make());
     h.step(0.1);
     EXPECT_EQ(musicOps(), std::vector<std::string>{"pause"});
     openOverlay();
     EXPECT_EQ(h.findTexture("mute.png").size(), 1u);
 }
 
-TEST_F(SettingsOverlay, HomeReportsEveryScreenHidesBannersAndFadesToTheTitle) {
+TEST_P(SettingsOverlay, HomeReportsEveryScreenHidesBannersAndFadesToTheTitle) {
     openOverlay();
     tap(h, only(h, "home.png"));
     std::vector<std::string> sent;
@@ -101,10 +114,15 @@ TEST_F(SettingsOverlay, HomeReportsEveryScreenHidesBannersAndFadesToTheTitle) {
         EXPECT_FALSE(h.director().store().getBool(key));
     }
     h.step(0.45);
-    EXPECT_EQ(*eventsOfType(h, "scene").back().event.field("name"), "BraceSelection");
+    EXPECT_EQ(*eventsOfType(h, "scene").back().event.field("name"), std::string(GetParam().name));
     h.step(0.1);
     EXPECT_EQ(*eventsOfType(h, "scene").back().event.field("name"), "HelloWorld");
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, SettingsOverlay, ::testing::ValuesIn(kOverlayScreens),
+                         [](const ::testing::TestParamInfo<OverlayScreen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace molarix::testing
