@@ -125,5 +125,16 @@ TEST_F(SdlWindowTest, BackKeysAndLifecycleChangesAreReportedOnce) {
     EXPECT_FALSE(running);
 }
 
+TEST_F(SdlWindowTest, AWindowOfAnotherShapeShowsTheWholeSurfaceAndTouchesFollowIt) {
+    // A 300 x 400 window drawing a 150 x 400 surface: scaled 1, bars of 75 px left and right.
+    RenderList frame;
+    frame.surface = {150, 400};
+    window->renderer().present(frame);
+    auto calls = feed({mouseButton(SDL_MOUSEBUTTONDOWN, 75, 0), mouseMotion(225, 400),
+                       mouseButton(SDL_MOUSEBUTTONUP, 150, 200)});
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"began 0 0,0", "moved 0 150,400", "ended 0 75,200"}));
+}
+
 }  // namespace
 }  // namespace mx

@@ -180,8 +180,11 @@ void SdlRenderer::draw(const RenderList& frame) {
     const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW);
     const float surfH = frame.surface.height > 0 ? frame.surface.height : float(outH);
     // Screen space is y up from the lower left; SDL's is y down from the top left. A
-    // high-DPI output has more pixels than the surface has units.
-    const float sx = float(outW) / surfW, sy = float(outH) / surfH;
+    // high-DPI output has more pixels than the surface has units; an output of another
+    // shape (a resized window) shows the whole surface centred, without stretching it.
+    const float scale = std::min(float(outW) / surfW, float(outH) / surfH);
+    viewScale_ = scale;
+    viewOffset_ = {(float(outW) - surfW * scale) / 2, (float(outH) - surfH * scale) / 2};
 
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b,
@@ -208,7 +211,8 @@ void SdlRenderer::draw(const RenderList& frame) {
         const int base = int(vertices_.size());
         for (int i = 0; i < 4; ++i) {
             const Vec2 p = q.corners[i];
-            vertices_.push_back(SDL_Vertex{{p.x * sx, (surfH - p.y) * sy}, c, uv[i]});
+            vertices_.push_back(SDL_Vertex{
+                {viewOffset_.x + p.x * scale, viewOffset_.y + (surfH - p.y) * scale}, c, uv[i]});
         }
         for (int i : {0, 1, 2, 0, 2, 3}) {
             indices_.push_back(base + i);
@@ -218,6 +222,10 @@ void SdlRenderer::draw(const RenderList& frame) {
     if (frameNumber_ % kEvictEveryFrames == 0 || cachedBytes_ > kMaxCachedBytes) {
         evict();
     }
+}
+
+Vec2 SdlRenderer::outputToSurface(Vec2 output) const {
+    return {(output.x - viewOffset_.x) / viewScale_, (output.y - viewOffset_.y) / viewScale_};
 }
 
 void SdlRenderer::evict() {

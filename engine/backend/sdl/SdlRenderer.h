@@ -35,6 +35,10 @@ class SdlRenderer final : public Renderer {
     // Reads one pixel of the last drawn frame (view coordinates, top left); it also
     // waits for the GPU, which is what timing a frame needs.
     Color4B readPixel(int x, int y);
+    // Where a pixel of the output (window pixels, origin top left) falls on the last
+    // frame's surface (view coordinates). The surface keeps its shape inside an output
+    // of another shape, centred, with bars on the sides or above and below.
+    Vec2 outputToSurface(Vec2 output) const;
     // SDL's name of the renderer in use ("opengl", "software", ...).
     const char* driverName() const;
     size_t cachedTextureCount() const { return textures_.size(); }
@@ -60,6 +64,9 @@ class SdlRenderer final : public Renderer {
     SDL_Renderer* renderer_ = nullptr;
     bool ownsWindow_ = false;
     uint64_t frameNumber_ = 0;
+    // How the last frame's surface was laid into the output.
+    float viewScale_ = 1;
+    Vec2 viewOffset_;
     size_t cachedBytes_ = 0;
     std::unordered_map<uint64_t, CachedTexture> textures_;
     std::vector<SDL_Vertex> vertices_;  // the batch being built

@@ -48,7 +48,8 @@ Size SdlWindow::pixelSize() const {
     return {float(w), float(h)};
 }
 
-// Mouse positions come in window units; the game works in surface pixels.
+// Mouse positions come in window units; the game works in the pixels of its drawing
+// surface, which the renderer lays into the window.
 void SdlWindow::toPixels(float& x, float& y) const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -57,6 +58,9 @@ void SdlWindow::toPixels(float& x, float& y) const {
         x *= px.width / float(ww);
         y *= px.height / float(wh);
     }
+    const Vec2 surface = renderer_->outputToSurface({x, y});
+    x = surface.x;
+    y = surface.y;
 }
 
 bool SdlWindow::poll(Handler& handler) {
@@ -109,7 +113,9 @@ void SdlWindow::handle(const SDL_Event& e, Handler& handler) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             Size px = pixelSize();  // finger positions are 0..1 of the window
-            const float x = e.tfinger.x * px.width, y = e.tfinger.y * px.height;
+            const Vec2 at =
+                renderer_->outputToSurface({e.tfinger.x * px.width, e.tfinger.y * px.height});
+            const float x = at.x, y = at.y;
             const long id = long(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 handler.touchBegan(id, x, y);
