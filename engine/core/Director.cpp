@@ -87,6 +87,7 @@ Director::~Director() {
 void Director::teardown() {
     menuTouches_.clear();
     next_.reset();
+    afterFade_.reset();
     if (transition_) {
         ScenePtr outgoing = std::move(transition_->outgoing);
         transition_.reset();
@@ -150,8 +151,14 @@ void Director::replaceScene(ScenePtr scene) {
         runWithScene(std::move(scene));
         return;
     }
-    // The first change asked for wins; any asked during a fade is ignored.
-    if (transition_ || next_ || changeAskedThisFrame_) {
+    // The first change asked for in a frame wins.
+    if (next_ || changeAskedThisFrame_) {
+        return;
+    }
+    if (transition_) {
+        if (!afterFade_) {
+            afterFade_ = Change{std::move(scene), 0, {}};
+        }
         return;
     }
     next_ = std::move(scene);
@@ -166,12 +173,22 @@ void Director::replaceScene(ScenePtr scene, float duration, Color3B color) {
         replaceScene(std::move(scene));
         return;
     }
-    if (transition_ || next_ || changeAskedThisFrame_) {
+    if (next_ || changeAskedThisFrame_) {
+        return;
+    }
+    if (transition_) {
+        if (!afterFade_) {
+            afterFade_ = Change{std::move(scene), duration, color};
+        }
         return;
     }
     changeAskedThisFrame_ = true;
+    startFade(std::move(scene), duration, color);
+}
+
+void Director::startFade(ScenePtr scene, float duration, Color3B color) {
     dropMenuTouches();
-    Transition t{running_, scene, duration, 0, color};
+    Transition t{running_, scene, duration, 0, color, frames_};
     // The outgoing scene stops counting; it is still drawn until the fade hides it.
     running_->pause();
     transition_ = std::move(t);
@@ -227,7 +244,7 @@ void Director::end() {
 
 // ---- the frame loop ----
 
-void Director::runFrame(float dt) {
+void Director::runFrame(double dt) {
     if (!animating_ || ended_) {
         return;
     }
@@ -235,12 +252,21 @@ void Director::runFrame(float dt) {
     ++frames_;
     bridge_->deliver();
     http_->poll();
-    scheduler_.update(dt);
-    if (transition_) {
+    scheduler_.update(float(dt));
+    if (transition_ && transition_->startFrame < frames_) {
         transition_->elapsed += dt;
         // The same tolerance as the timers: a fade of 0.8 s ends on its 48th frame.
-        if (transition_->elapsed + 1e-6f >= transition_->duration) {
+        if (transition_->elapsed + 1e-6 >= transition_->duration) {
             finishTransition();
+            if (afterFade_) {
+                Change change = std::move(*afterFade_);
+                afterFade_.reset();
+                if (change.duration > 0) {
+                    startFade(std::move(change.scene), change.duration, change.color);
+                } else {
+                    next_ = std::move(change.scene);
+                }
+            }
         }
     }
     setNextScene();

@@ -9,7 +9,8 @@
 // Scene changes: the incoming scene runs from the moment the change is asked for;
 // the outgoing one is paused (and still drawn while a fade hides it). Touches and
 // the back key are ignored during a fade. Only the first change asked for in a
-// frame, or during a fade, is taken.
+// frame is taken; the first one asked for during a fade (it can only come from the
+// incoming scene, the outgoing one being paused) follows when the fade ends.
 #pragma once
 
 #include <memory>
@@ -98,7 +99,7 @@ class Director {
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     // Runs one frame of `dt` seconds (nothing while the loop is stopped).
-    void runFrame(float dt);
+    void runFrame(double dt);
     // Simulated seconds since the director was installed.
     double time() const { return time_; }
     size_t frameCount() const { return frames_; }
@@ -131,9 +132,17 @@ class Director {
         ScenePtr outgoing;
         ScenePtr incoming;
         float duration;
-        float elapsed = 0;
+        double elapsed = 0;
+        Color3B color;
+        size_t startFrame = 0;  // a fade asked for during a frame starts counting with the next
+    };
+    // A change asked for by the incoming screen while a fade runs; it follows the fade.
+    struct Change {
+        ScenePtr scene;
+        float duration = 0;  // 0: at once
         Color3B color;
     };
+    void startFade(ScenePtr scene, float duration, Color3B color);
     void setNextScene();
     void finishTransition();
     void collectLayers(Node* node, std::vector<Layer*>& out) const;
@@ -163,6 +172,7 @@ class Director {
     bool displayStats_ = false;
     ScenePtr running_;
     ScenePtr next_;
+    std::optional<Change> afterFade_;
     bool changeAskedThisFrame_ = false;
     std::optional<Transition> transition_;
     bool ended_ = false;

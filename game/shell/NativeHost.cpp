@@ -78,7 +78,7 @@ void molarix_host_reply(const char* json) {
 
 void molarix_run_frame(void) {
     mx::Director& director = mx::Director::get();
-    director.runFrame(float(director.getAnimationInterval()));
+    director.runFrame(director.getAnimationInterval());
 }
 
 int molarix_has_ended(void) {

@@ -95,17 +95,21 @@ INSTANTIATE_TEST_SUITE_P(Director, FirstChangeWins,
                                            TwoChanges{"FadeThenFade", 0.5f, 0.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DirectorTest, ChangeAskedDuringAFadeIsIgnored) {
+TEST_F(DirectorTest, ChangeAskedByTheIncomingSceneDuringAFadeFollowsTheFade) {
     ProbeLayer* b = nullptr;
     director().runWithScene(probeScene("A"));
     director().replaceScene(probeScene("B", &b), 1.0f);
     b->scheduleOnce(
-        "leave", [](float) { Director::get().replaceScene(Scene::create()); }, 0.2f);
+        "leave", [this](float) { director().replaceScene(probeScene("C")); }, 0.2f);
     seconds(0.5);
-    director().replaceScene(probeScene("C"), 0.5f);
+    director().replaceScene(probeScene("D"), 0.5f);  // only the first one asked for follows
+    seconds(0.45);
+    EXPECT_EQ(eventsOf("scene", "name"), (Names{"A"}));
+    seconds(0.1);
+    EXPECT_EQ(director().getRunningScene()->className(), "C");
     seconds(1.0);
-    EXPECT_EQ(director().getRunningScene()->className(), "B");
-    EXPECT_EQ(eventsOf("scene", "name"), (Names{"A", "B"}));
+    EXPECT_EQ(director().getRunningScene()->className(), "C");
+    EXPECT_EQ(eventsOf("scene", "name"), (Names{"A", "B", "C"}));
 }
 
 TEST_F(DirectorTest, FadeRunsTheIncomingSceneAndPausesTheOutgoing) {
