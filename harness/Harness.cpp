@@ -138,8 +138,8 @@ void Harness::foreground() {
     molarix_will_enter_foreground();
 }
 
-void Harness::hostReply(const std::string& json) {
-    molarix_host_reply(json.c_str());
+bool Harness::hostReply(const std::string& json) {
+    return molarix_host_reply(json.c_str()) != 0;
 }
 
 double Harness::time() const {

@@ -54,7 +54,8 @@ class Harness {
     void back();
     void background();
     void foreground();
-    void hostReply(const std::string& json);
+    // Returns whether the text was a reply the game could read.
+    bool hostReply(const std::string& json);
 
     // Seconds of game time since launch.
     double time() const;

@@ -70,10 +70,8 @@ void molarix_back_key(void) {
     mx::Director::get().handleBackKey();
 }
 
-void molarix_host_reply(const char* json) {
-    if (json) {
-        mx::Director::get().bridge().receive(json);
-    }
+int molarix_host_reply(const char* json) {
+    return json && mx::Director::get().bridge().receive(json) ? 1 : 0;
 }
 
 void molarix_run_frame(void) {

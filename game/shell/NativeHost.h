@@ -29,8 +29,9 @@ void molarix_touches_ended(int count, const int* ids, const float* xs, const flo
 
 void molarix_back_key(void);
 
-/* A reply from the host, as JSON text; delivered to the game on the next frame. */
-void molarix_host_reply(const char* json);
+/* A reply from the host, as JSON text; delivered to the game on the next frame.
+ * Returns 0 when the text is not a reply the game can read (it is then dropped). */
+int molarix_host_reply(const char* json);
 
 /* Runs one frame of the animation interval. */
 void molarix_run_frame(void);

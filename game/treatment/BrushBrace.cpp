@@ -161,7 +161,9 @@ void BrushBrace::pickUp(mx::Vec2 point) {
     if (mx::Sprite* tool = pickBrushingTool(point)) {
         picked = tool;
     }
-    if (!bleached() && isTouchable(bleachingMachine_, point)) {
+    // The machine can be picked up at any time; once it has bleached, holding it over
+    // the mouth again starts nothing (see drag()).
+    if (isTouchable(bleachingMachine_, point)) {
         bleachingMachine_->setTexture(kMachineHeld);
         picked = bleachingMachine_;
     }
@@ -220,7 +222,7 @@ void BrushBrace::release() {
         moveBackSprite(tool, heldToolHome_);
     }
     releaseBrushingTool(tool);
-    if (tool == bleachingMachine_ && !bleached()) {
+    if (tool == bleachingMachine_) {
         bleachingMachine_->setTexture(kMachineInTray);
     }
     if (scrapingOver) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <istream>
+#include <limits>
 #include <map>
 #include <ostream>
 
@@ -152,7 +153,9 @@ struct Driver::Impl {
         mx::Store& s = harness.director().store();
         if (*type == "bool" && json_is_boolean(value)) {
             s.setBool(*key, json_is_true(value));
-        } else if (*type == "int" && json_is_integer(value)) {
+        } else if (*type == "int" && json_is_integer(value) &&
+                   json_integer_value(value) >= std::numeric_limits<int>::min() &&
+                   json_integer_value(value) <= std::numeric_limits<int>::max()) {
             s.setInt(*key, int(json_integer_value(value)));
         } else if (*type == "string" && json_is_string(value)) {
             s.setString(*key, json_string_value(value));
@@ -164,6 +167,11 @@ struct Driver::Impl {
     }
 
     Answer launch(const json_t* a) {
+        for (const char* key : {"width", "height"}) {
+            if (json_object_get(a, key) && !json::number(a, key)) {
+                return Answer::fail(std::string("\"") + key + "\" must be a number");
+            }
+        }
         double w = json::number(a, "width").value_or(768);
         double h = json::number(a, "height").value_or(1024);
         if (w < 1 || h < 1 || w > kMaxSurface || h > kMaxSurface || w != std::floor(w) ||
@@ -211,7 +219,12 @@ struct Driver::Impl {
         if (!x || !y) {
             return Answer::fail("\"touch\" needs numbers \"x\" and \"y\"");
         }
-        int id = int(json::number(a, "id").value_or(0));
+        json_t* idValue = json_object_get(a, "id");
+        if (idValue && (!json_is_integer(idValue) || json_integer_value(idValue) < 0 ||
+                        json_integer_value(idValue) > std::numeric_limits<int>::max())) {
+            return Answer::fail("\"id\" must be a whole number from 0 up");
+        }
+        const int id = idValue ? int(json_integer_value(idValue)) : 0;
         harness.touch(*phase, float(*x), float(*y), id);
         return Answer{};
     }
@@ -234,19 +247,34 @@ struct Driver::Impl {
             return Answer::fail("\"seconds\" must be from 0 to 3600");
         }
         const int n = int(*steps);
-        const double interval = harness.director().getAnimationInterval();
-        const int framesPerMove =
-            seconds ? std::max(1, int(std::lround(*seconds / interval / n))) : 1;
         const mx::Vec2 p0(float(from->first), float(from->second));
         const mx::Vec2 p1(float(to->first), float(to->second));
-        harness.touch(mx::TouchPhase::Began, p0.x, p0.y);
-        for (int i = 1; i <= n; ++i) {
-            harness.stepFrames(framesPerMove);
+        auto moveTo = [&](int i) {
             float f = float(i) / float(n);
             harness.touch(mx::TouchPhase::Moved, p0.x + (p1.x - p0.x) * f,
                           p0.y + (p1.y - p0.y) * f);
+        };
+        harness.touch(mx::TouchPhase::Began, p0.x, p0.y);
+        if (!seconds) {
+            // One frame apart, and the finger lifted one frame after the last move.
+            for (int i = 1; i <= n; ++i) {
+                harness.stepFrames(1);
+                moveTo(i);
+            }
+            harness.stepFrames(1);
+        } else {
+            // Spread evenly over the time (several moves share a frame when they must);
+            // the finger is lifted with the last move.
+            const double interval = harness.director().getAnimationInterval();
+            const long frames = std::lround(*seconds / interval);
+            long done = 0;
+            for (int i = 1; i <= n; ++i) {
+                const long due = (frames * i + n / 2) / n;
+                harness.stepFrames(int(due - done));
+                done = due;
+                moveTo(i);
+            }
         }
-        harness.stepFrames(1);
         harness.touch(mx::TouchPhase::Ended, p1.x, p1.y);
         return withTime(Answer{});
     }
@@ -256,8 +284,11 @@ struct Driver::Impl {
         if (!text) {
             return Answer::fail("\"host_reply\" needs the reply text as string \"json\"");
         }
-        harness.hostReply(*text);
-        return Answer{};
+        // Text the game cannot parse is dropped, as from a real host; "parsed" tells.
+        const bool parsed = harness.hostReply(*text);
+        Answer answer;
+        json_object_set_new(answer.fields.get(), "parsed", json_boolean(parsed));
+        return answer;
     }
 
     Answer events() {
@@ -291,7 +322,9 @@ struct Driver::Impl {
             return Answer::fail("\"find\" needs \"texture\" or \"text\"");
         }
         json_t* list = json_array();
-        auto nodes = texture ? harness.findTexture(*texture) : harness.findText(*text);
+        // The scene being shown, as "tree" answers it (during a fade, the outgoing one first).
+        auto nodes =
+            findNodes(harness.director().getShownScene(), texture.value_or(""), text.value_or(""));
         for (const mx::Node* node : nodes) {
             json_array_append_new(list, describeNode(node, false).release());
         }
@@ -393,9 +426,6 @@ std::string Driver::handle(const std::string& line, bool& quit) {
 int Driver::run(std::istream& in, std::ostream& out) {
     std::string line;
     while (std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;
-        }
         bool quit = false;
         out << handle(line, quit) << '\n' << std::flush;
         if (quit) {

@@ -49,7 +49,27 @@ mx::Rect worldBox(const mx::Node* node) {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
+void collect(const mx::Node* node, const std::string& texture, const std::string& text,
+             std::vector<const mx::Node*>& out) {
+    auto* label = dynamic_cast<const mx::Label*>(node);
+    if (texture.empty() ? (label && label->getString() == text) : pictureOf(node) == texture) {
+        out.push_back(node);
+    }
+    for (const auto& child : node->getChildren()) {
+        collect(child.get(), texture, text, out);
+    }
+}
+
 }  // namespace
+
+std::vector<const mx::Node*> findNodes(const mx::Node* root, const std::string& texture,
+                                       const std::string& text) {
+    std::vector<const mx::Node*> out;
+    if (root) {
+        collect(root, texture, text, out);
+    }
+    return out;
+}
 
 json::Value describeNode(const mx::Node* node, bool children) {
     const mx::Director& director = mx::Director::get();

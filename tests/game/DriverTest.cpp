@@ -48,6 +48,9 @@ TEST_F(DriverCommands, BadInputAnswersWithAClearError) {
         {R"({"cmd":"launch","width":-5})", "width"},
         {R"({"cmd":"set","key":"sound","type":"bool","value":3})", "does not match"},
         {R"({"cmd":"set","type":"int","value":3})", "key"},
+        {R"({"cmd":"set","key":"rand","type":"int","value":99999999999})", "does not match"},
+        {R"({"cmd":"launch","width":"800"})", "\"width\" must be a number"},
+        {"", "not JSON"},
     };
     for (const Case& c : cases) {
         json::Value answer = send(c.line);
@@ -57,6 +60,30 @@ TEST_F(DriverCommands, BadInputAnswersWithAClearError) {
     }
     // The driver goes on after errors.
     EXPECT_TRUE(ok(send(R"({"cmd":"launch"})")));
+    json::Value badId = send(R"({"cmd":"touch","phase":"began","x":1,"y":1,"id":"one"})");
+    EXPECT_NE(error(badId).find("\"id\""), std::string::npos);
+    json::Value reply = send(R"({"cmd":"host_reply","json":"{broken"})");
+    EXPECT_TRUE(ok(reply));
+    EXPECT_FALSE(json_is_true(json_object_get(reply.get(), "parsed")));
+}
+
+TEST_F(DriverCommands, DragSpreadOverSecondsTakesThatLong) {
+    send(R"({"cmd":"launch"})");
+    struct Case {
+        const char* line;
+        double seconds;
+    };
+    // Twelve moves over half a second share frames; four moves one frame apart take five.
+    const Case cases[] = {
+        {R"({"cmd":"drag","from":[10,10],"to":[20,20],"steps":12,"seconds":0.1})", 0.1},
+        {R"({"cmd":"drag","from":[10,10],"to":[20,20],"steps":4})", 5.0 / 60},
+        {R"({"cmd":"drag","from":[10,10],"to":[20,20],"steps":3,"seconds":1.0})", 1.0},
+    };
+    for (const Case& c : cases) {
+        double before = json::number(send(R"({"cmd":"step","frames":0})").get(), "t").value_or(0);
+        double after = json::number(send(c.line).get(), "t").value_or(0);
+        EXPECT_NEAR(after - before, c.seconds, 1e-6) << c.line;
+    }
 }
 
 TEST_F(DriverCommands, LaunchStepEventsTreeFindAndStore) {
@@ -90,10 +117,13 @@ TEST_F(DriverCommands, LaunchStepEventsTreeFindAndStore) {
     EXPECT_EQ(json::string(root, "kind"), std::string("Scene"));
     EXPECT_EQ(json::string(root, "class"), std::string("HelloWorld"));
 
+    // The button, then the picture it shows, which is a node of its own.
     json::Value found = send(R"({"cmd":"find","texture":"play.png"})");
     json_t* nodes = json_object_get(found.get(), "nodes");
-    ASSERT_EQ(json_array_size(nodes), 1u);
+    ASSERT_EQ(json_array_size(nodes), 2u);
     json_t* play = json_array_get(nodes, 0);
+    EXPECT_EQ(json::string(play, "kind"), std::string("MenuItem"));
+    EXPECT_EQ(json::string(json_array_get(nodes, 1), "kind"), std::string("Sprite"));
     auto center = json::pair(play, "center");
     ASSERT_TRUE(center);
     EXPECT_NEAR(center->first, 0.83 * 768, 1.0);
