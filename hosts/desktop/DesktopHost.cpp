@@ -101,6 +101,8 @@ int runWindow(const Options& options, bool& noDisplay) {
     PendingReply reply;
     molarix_set_message_callback(onMessage, &reply);
     mx::Size pixels = window->pixelSize();
+    std::fprintf(stderr, "molarix: playing in a %dx%d window\n", int(pixels.width),
+                 int(pixels.height));
     molarix_native_init(int(pixels.width), int(pixels.height));
 
     std::unique_ptr<Autoplay> bot;

@@ -25,13 +25,18 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int width, int height, std::string&
 }
 
 bool SdlWindow::usableDisplaySize(int& width, int& height) {
-    SDL_Rect r;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayUsableBounds(0, &r) != 0) {
+    // Asked before any window exists, so video is started for the question alone.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
-    width = r.w;
-    height = r.h;
-    return true;
+    SDL_Rect r;
+    const bool known = SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0;
+    if (known) {
+        width = r.w;
+        height = r.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return known;
 }
 
 SdlWindow::~SdlWindow() {

@@ -36,8 +36,8 @@ class SdlWindow {
     // `error` when there is no display or no renderer.
     [[nodiscard]] static std::unique_ptr<SdlWindow> create(int width, int height,
                                                            std::string& error);
-    // The usable area of the main display in window units, once video has started;
-    // false when unknown.
+    // The usable area of the main display in window units; false when unknown (no
+    // display).
     static bool usableDisplaySize(int& width, int& height);
 
     ~SdlWindow();
