@@ -53,6 +53,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
         config = makeDirectorConfig(contentDir_, dataDir_, choice);
     }
     config.seed = options_.seed;
+    config.promoServer = options_.promoServer;
     config.quietLog = !options_.echoLog;
     // Standard output belongs to whoever drives the harness.
     config.stdoutToStderr = true;

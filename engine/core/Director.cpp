@@ -56,7 +56,8 @@ void Director::uninstall() {
 Director::Director(DirectorConfig config)
     : images_(std::move(config.images)),
       text_(std::move(config.text)),
-      renderer_(std::move(config.renderer)) {
+      renderer_(std::move(config.renderer)),
+      promoServer_(std::move(config.promoServer)) {
     if (!config.audio || !images_ || !text_) {
         std::fprintf(stderr, "molarix: a director needs an audio device, codec and rasterizer\n");
         std::abort();

@@ -45,6 +45,8 @@ struct DirectorConfig {
     std::unique_ptr<TextRasterizer> text;  // required
     std::unique_ptr<Renderer> renderer;    // null: nothing is drawn (headless)
     HttpOptions http;
+    // The promotion server's base address (a setting of the host; empty: none).
+    std::string promoServer;
     bool quietLog = false;  // log lines go to the event sink only
     bool stdoutToStderr = false;
 };
@@ -126,6 +128,7 @@ class Director {
     TextRasterizer& text() { return *text_; }
     Renderer* renderer() { return renderer_.get(); }
     EventSink& events() { return events_; }
+    const std::string& promoServer() const { return promoServer_; }
 
   private:
     struct Transition {
@@ -167,6 +170,7 @@ class Director {
     Random random_;
     Scheduler scheduler_;
 
+    std::string promoServer_;
     bool hasView_ = false;
     Size winSize_;
     bool displayStats_ = false;

@@ -75,7 +75,9 @@ bool BraceSelection::init() {
     setKeypadEnabled(true);
     mx::Director& director = mx::Director::get();
     winSize_ = director.getWinSize();
-    settingsOverlay_ = addChild(Settings::create(), kSettingsZOrder);
+    if (auto overlay = Settings::create()) {
+        settingsOverlay_ = addChild(std::move(overlay), kSettingsZOrder);
+    }
     director.store().setBool(keys::kIsBottom, false);
     director.store().flush();
     scheduleOnce(

@@ -96,6 +96,7 @@ int runWindow(const Options& options, bool& noDisplay) {
     mx::DirectorConfig config =
         makeWindowConfig(contentDirOf(options), dataDirOf(options), *window, true);
     config.seed = options.seed;
+    config.promoServer = options.promoServer;
     mx::Director::install(std::move(config));
 
     PendingReply reply;
