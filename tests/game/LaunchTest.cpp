@@ -188,6 +188,34 @@ TEST(Launch, PromotionPopupComesSixSecondsAfterTheReturnOnlyOnTheSameScreen) {
     EXPECT_EQ(scene->getChildren().back()->getLocalZOrder(), 2147483647);
 }
 
+TEST(Launch, PopupTimerDiesWithItsScreenAndASecondTripAddsASecondPopup) {
+    auto popupsOn = [](mx::Scene* scene) {
+        int n = 0;
+        for (const auto& child : scene->getChildren()) {
+            n += child->className() == "ShowCrossPromo";
+        }
+        return n;
+    };
+    Harness left;
+    left.launch();
+    left.step(1.5);
+    left.background();
+    left.foreground();
+    tap(left, only(left, "play.png"));  // the title is left within the 6 s
+    left.step(8);
+    EXPECT_EQ(left.sceneName(), "BraceSelection");
+    EXPECT_EQ(popupsOn(left.director().getRunningScene()), 0);
+
+    Harness stayed;
+    stayed.launch();
+    for (int trip = 1; trip <= 2; ++trip) {
+        stayed.background();
+        stayed.foreground();
+        stayed.step(6.1);
+        EXPECT_EQ(popupsOn(stayed.director().getRunningScene()), trip);
+    }
+}
+
 TEST(Launch, BackKeyOnTheTitleReportsTheScreenThenEnds) {
     Harness h;
     h.launch();
