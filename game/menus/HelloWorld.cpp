@@ -15,16 +15,18 @@ namespace {
 constexpr const char* kScreenName = "Molarix - Splash";
 constexpr const char* kClick = "click.mp3";
 
-// The logo's drop: (seconds, height as a fraction of the window), all at x = 0.5 W.
-struct LogoStep {
+// One move of an entry animation: its length and where it goes along one axis, as a
+// fraction of the window.
+struct EntryStep {
     float seconds;
-    float y;
+    float fraction;
 };
-constexpr LogoStep kLogoDrop[] = {
+// The logo's drop, in heights of the window, all at x = 0.5 W.
+constexpr EntryStep kLogoDrop[] = {
     {0.3f, 0.75f}, {0.1f, 0.83f}, {0.1f, 0.78f}, {0.1f, 0.81f}, {0.1f, 0.8f}};
 
-// A button's slide in from the right edge: (seconds, x as a fraction of the window).
-constexpr LogoStep kSlideIn[] = {{0.15f, 0.83f}, {0.07f, 0.78f}, {0.07f, 0.83f}};
+// A button's slide in from the right edge, in widths of the window.
+constexpr EntryStep kSlideIn[] = {{0.15f, 0.83f}, {0.07f, 0.78f}, {0.07f, 0.83f}};
 
 constexpr float kPlayY = 0.45f;
 constexpr float kMoreY = 0.27f;
@@ -119,17 +121,18 @@ void HelloWorld::creatGameScreen() {
 
 void HelloWorld::logoAnimation() {
     std::vector<mx::FiniteActionPtr> moves;
-    for (const LogoStep& step : kLogoDrop) {
+    for (const EntryStep& step : kLogoDrop) {
         moves.push_back(
-            mx::moveTo(step.seconds, {0.5f * winSize_.width, step.y * winSize_.height}));
+            mx::moveTo(step.seconds, {0.5f * winSize_.width, step.fraction * winSize_.height}));
     }
     logo_->runAction(mx::sequence(std::move(moves)));
 }
 
 void HelloWorld::slideIn(mx::Node* button, float y) {
     std::vector<mx::FiniteActionPtr> moves;
-    for (const LogoStep& step : kSlideIn) {
-        moves.push_back(mx::moveTo(step.seconds, {step.y * winSize_.width, y * winSize_.height}));
+    for (const EntryStep& step : kSlideIn) {
+        moves.push_back(
+            mx::moveTo(step.seconds, {step.fraction * winSize_.width, y * winSize_.height}));
     }
     button->runAction(mx::sequence(std::move(moves)));
 }
