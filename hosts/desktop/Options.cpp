@@ -40,7 +40,7 @@ std::string usage() {
            "  --content-dir DIR    the content folder (default: next to the program)\n"
            "  --promo-server URL   the promotion server's base address\n"
            "  --headless           no window and no sound; prints host messages and screens\n"
-           "  --seconds N          length of a headless run in game seconds (default 30)\n"
+           "  --seconds N          length of a headless run in game seconds (default 90)\n"
            "  --seed N             a seeded random source instead of the system's\n"
            "  --driver             the automation driver: JSON commands on standard input\n"
            "  --window             with --driver: show a real window as well\n"
