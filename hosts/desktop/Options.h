@@ -22,7 +22,7 @@ struct Options {
     bool window = false;  // with --driver: a real window too
     bool autoplay = false;
     bool help = false;
-    double seconds = 30;  // length of a headless run, in game seconds
+    double seconds = 90;  // length of a headless run, in game seconds
 };
 
 struct ParsedOptions {
