@@ -344,6 +344,11 @@ void Director::handleTouches(TouchPhase phase, const std::vector<TouchInput>& to
             for (auto it = menus.rbegin(); it != menus.rend() && !taken; ++it) {
                 auto menu = lockAs<Menu>(*it);
                 if (menu->isRunning() && menu->touchBegan(t)) {
+                    // The menu follows this touch only, from now on.
+                    menuTouches_.erase(
+                        std::remove_if(menuTouches_.begin(), menuTouches_.end(),
+                                       [&](const auto& e) { return e.second.lock() == menu; }),
+                        menuTouches_.end());
                     menuTouches_.emplace_back(t.id, menu);
                     taken = true;
                 }

@@ -117,12 +117,18 @@ MenuItem* Menu::itemAt(Vec2 screenPoint) const {
 }
 
 bool Menu::touchBegan(const Touch& t) {
-    if (trackedId_ >= 0 || !enabled_ || !isShown()) {
+    if (!enabled_ || !isShown()) {
         return false;
     }
     MenuItem* item = itemAt(t.location);
     if (!item) {
         return false;
+    }
+    // A newer touch on a button takes the menu from the one it was following: that
+    // one is a second finger, or a touch whose end was lost, and would otherwise keep
+    // every button of the menu from working.
+    if (trackedId_ >= 0) {
+        touchCancelled();
     }
     trackedId_ = t.id;
     selectedItem_ = item->shared_from_this();

@@ -55,6 +55,10 @@ void CleanBrace::pickUp(mx::Vec2 point) {
     sendHeldToolHome();
     if (mx::Sprite* tool = pickBrushingTool(point)) {
         hold(tool);
+        // A tool caught again on its way home (a second finger, a lost touch end) keeps
+        // its tray place as its home; homed where it was caught, the hose or the suction
+        // could stand above the height they follow the finger at, and never work again.
+        heldToolHome_ = brushingHome(tool, heldToolHome_);
     }
 }
 
