@@ -4,12 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 #include "engine/backend/sdl/SdlWindow.h"
-#include "engine/core/Label.h"
-#include "engine/core/Menu.h"
-#include "engine/core/Sprite.h"
 #include "game/shell/NativeHost.h"
 #include "harness/Backends.h"
 #include "harness/Playthrough.h"
@@ -185,26 +181,9 @@ std::vector<mx::Node*> Harness::findTexture(const std::string& file) const {
     return play::findShowing(file);
 }
 
-std::vector<mx::Node*> Harness::findText(const std::string& text) const {
-    std::vector<mx::Node*> out;
-    play::forEachNode([&](mx::Node* n) {
-        auto* label = dynamic_cast<mx::Label*>(n);
-        if (label && label->getString() == text) {
-            out.push_back(n);
-        }
-    });
-    return out;
-}
-
 mx::Vec2 Harness::viewCenter(const mx::Node* node) const {
     mx::Size size = node->getContentSize();
     mx::Vec2 world = node->convertToWorldSpace({size.width / 2, size.height / 2});
-    return mx::Director::get().convertToView(world);
-}
-
-mx::Vec2 Harness::viewPosition(const mx::Node* node) const {
-    mx::Vec2 world = node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                                       : node->getPosition();
     return mx::Director::get().convertToView(world);
 }
 

@@ -84,12 +84,10 @@ class Harness {
         }
         return dynamic_cast<T*>(scene->getChildren().front().get());
     }
-    // Nodes of the running scene whose picture file (or normal picture) is `file`.
+    // Nodes of the running scene showing `file` (a button counts once, as the button).
     std::vector<mx::Node*> findTexture(const std::string& file) const;
-    std::vector<mx::Node*> findText(const std::string& text) const;
-    // A node's centre / anchor point in view coordinates.
+    // A node's centre in view coordinates.
     mx::Vec2 viewCenter(const mx::Node* node) const;
-    mx::Vec2 viewPosition(const mx::Node* node) const;
 
   private:
     void record(const mx::Event& e);
