@@ -34,6 +34,18 @@ std::string pictureOf(const mx::Node* node) {
     return {};
 }
 
+// The first sprite child of `node` whose picture file passes `matches`.
+mx::Node* firstSpriteChild(const mx::Node* node,
+                           const std::function<bool(const std::string&)>& matches) {
+    for (const auto& child : node->getChildren()) {
+        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
+        if (sprite && matches(sprite->getTextureFile())) {
+            return sprite;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void touchAt(mx::TouchPhase phase, mx::Vec2 screenPoint, int id) {
@@ -74,23 +86,11 @@ mx::Node* onlyShowing(const std::string& file) {
 }
 
 mx::Node* childShowing(const mx::Node* node, const std::string& file) {
-    for (const auto& child : node->getChildren()) {
-        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
-        if (sprite && sprite->getTextureFile() == file) {
-            return sprite;
-        }
-    }
-    return nullptr;
+    return firstSpriteChild(node, [&](const std::string& f) { return f == file; });
 }
 
 mx::Node* childShowingPrefix(const mx::Node* node, const std::string& prefix) {
-    for (const auto& child : node->getChildren()) {
-        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
-        if (sprite && sprite->getTextureFile().rfind(prefix, 0) == 0) {
-            return sprite;
-        }
-    }
-    return nullptr;
+    return firstSpriteChild(node, [&](const std::string& f) { return f.rfind(prefix, 0) == 0; });
 }
 
 mx::Node* tipOf(const mx::Node* tool) {

@@ -22,6 +22,7 @@
 #include "game/treatment/BrushBrace.h"
 #include "game/treatment/CleanBrace.h"
 #include "harness/Harness.h"
+#include "harness/Playthrough.h"
 
 namespace molarix {
 namespace {
@@ -136,25 +137,8 @@ std::string str(const mx::Rect& r) {
     return text;
 }
 
-mx::Node* childShowing(const mx::Node* parent, const std::string& file) {
-    for (const auto& child : parent->getChildren()) {
-        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
-        if (sprite && sprite->getTextureFile() == file) {
-            return sprite;
-        }
-    }
-    return nullptr;
-}
-
-mx::Node* childShowingPrefix(const mx::Node* parent, const std::string& prefix) {
-    for (const auto& child : parent->getChildren()) {
-        auto* sprite = dynamic_cast<mx::Sprite*>(child.get());
-        if (sprite && sprite->getTextureFile().rfind(prefix, 0) == 0) {
-            return sprite;
-        }
-    }
-    return nullptr;
-}
+using play::childShowing;
+using play::childShowingPrefix;
 
 // The touch points (screen coordinates) from which the held tool's tip meets the target,
 // inside the window and within the tool's height limit; empty when there are none.

@@ -75,25 +75,19 @@ BrushingScene findBrushing(Harness& h, const std::string& characterFile,
 }
 
 void brushRinseAndDry(Harness& h, const BrushingScene& s) {
-    Hand brush(h, s.brush);
-    brush.grab(s.toolsBut(s.brush));
-    brush.calibrate();
-    brush.moveOver(s.mouthTarget(), 200);
-    brush.lift();
+    // Grab a tool off the others, aim its tip at the target for `moves` moves, lift.
+    auto work = [&](mx::Node* tool, mx::Vec2 target, int moves) {
+        Hand hand(h, tool);
+        hand.grab(s.toolsBut(tool));
+        hand.calibrate();
+        hand.moveOver(target, moves);
+        hand.lift();
+    };
+    work(s.brush, s.mouthTarget(), 200);
     h.step(kSettle);
-
-    Hand hose(h, s.hose);
-    hose.grab(s.toolsBut(s.hose));
-    hose.calibrate();
-    hose.moveOver(boxCentre(s.foam), 67);
-    hose.lift();
+    work(s.hose, boxCentre(s.foam), 67);
     h.step(kSettle);
-
-    Hand suction(h, s.suction);
-    suction.grab(s.toolsBut(s.suction));
-    suction.calibrate();
-    suction.moveOver(boxCentre(s.drool), 1);
-    suction.lift();  // touch is off by now: this end is not seen
+    work(s.suction, boxCentre(s.drool), 1);  // touch is off by its lift: that end is not seen
 }
 
 void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName) {
