@@ -7,6 +7,7 @@
 
 #include "engine/backend/sdl/SdlWindow.h"
 #include "game/shell/NativeHost.h"
+#include "game/shell/ScreenRegistry.h"
 #include "harness/Backends.h"
 #include "harness/Playthrough.h"
 
@@ -137,6 +138,10 @@ void Harness::foreground() {
 
 bool Harness::hostReply(const std::string& json) {
     return molarix_host_reply(json.c_str()) != 0;
+}
+
+void Harness::open(ScreenId id) {
+    director().replaceScene(makeScene(id));
 }
 
 double Harness::time() const {

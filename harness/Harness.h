@@ -12,6 +12,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Events.h"
+#include "game/shell/ScreenId.h"
 
 namespace mx {
 class SdlWindow;
@@ -56,6 +57,9 @@ class Harness {
     void foreground();
     // Returns whether the text was a reply the game could read.
     bool hostReply(const std::string& json);
+    // Asks for a new screen of this id in place of the running one, as a screen
+    // change of the game itself: it runs from the next frame on.
+    void open(ScreenId id);
 
     // Seconds of game time since launch.
     double time() const;

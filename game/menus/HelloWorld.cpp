@@ -4,9 +4,9 @@
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"
 #include "game/promo/DetailForCrossPromotion.h"
-#include "game/shell/BraceSelection.h"
 #include "game/shell/HostMessages.h"
 #include "game/shell/ScreenFactory.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/StoredKeys.h"
 
 namespace molarix {
@@ -169,7 +169,7 @@ void HelloWorld::playButton() {
 
 void HelloWorld::replace() {
     host::finishFlurry(kScreenName);
-    mx::Director::get().replaceScene(BraceSelection::scene(), 0.8f);
+    mx::Director::get().replaceScene(makeScene(ScreenId::Selection), 0.8f);
 }
 
 void HelloWorld::moreGames() {

@@ -3,9 +3,9 @@
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"
-#include "game/menus/HelloWorld.h"
 #include "game/shell/HostMessages.h"
 #include "game/shell/ScreenFactory.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/StoredKeys.h"
 
 namespace molarix {
@@ -148,7 +148,7 @@ void Settings::homeClicked() {
     for (const char* message : kHideBanners) {
         host::send(message);
     }
-    director.replaceScene(HelloWorld::scene(), kHomeFadeSeconds, mx::colors::kWhite);
+    director.replaceScene(makeScene(ScreenId::Title), kHomeFadeSeconds, mx::colors::kWhite);
 }
 
 }  // namespace molarix

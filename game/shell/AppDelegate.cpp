@@ -4,9 +4,9 @@
 
 #include "engine/core/Director.h"
 #include "game/layout/helping.h"
-#include "game/menus/HelloWorld.h"
 #include "game/promo/ShowCrossPromo.h"
 #include "game/shell/HostMessages.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/StoredKeys.h"
 
 namespace molarix {
@@ -62,7 +62,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     store.setBool(keys::kShouldDownloadXml, true);
 
-    director.runWithScene(HelloWorld::scene());
+    director.runWithScene(makeScene(ScreenId::Title));
     return true;
 }
 

@@ -2,16 +2,12 @@
 
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"
-#include "game/menus/HelloWorld.h"
 #include "game/menus/Settings.h"
 #include "game/shell/HostMessages.h"
 #include "game/shell/Progression.h"
 #include "game/shell/ScreenFactory.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/StoredKeys.h"
-#include "game/treatment/BrushBrace.h"
-#include "game/treatment/CleanBrace.h"
-#include "game/treatment/DiagnosisBrace.h"
-#include "game/treatment/FinalBrace.h"
 
 namespace molarix {
 namespace {
@@ -27,20 +23,6 @@ struct PatientButton {
     int tag;
 };
 constexpr PatientButton kPatientButtons[] = {{"Dadezu.png", 1}, {"Ziza.png", 2}};
-
-mx::ScenePtr sceneFor(progression::VisitStart start) {
-    switch (start) {
-        case progression::VisitStart::Diagnosis:
-            return DiagnosisBrace::scene();
-        case progression::VisitStart::Final:
-            return FinalBrace::scene();
-        case progression::VisitStart::Brushing:
-            return BrushBrace::scene();
-        case progression::VisitStart::Cleaning:
-            break;
-    }
-    return CleanBrace::scene();
-}
 
 // Patient 1's choices are logged with the rule's own line; patient 2's are not.
 const char* logFormatFor(progression::VisitStart start) {
@@ -139,7 +121,7 @@ void BraceSelection::CharacterClick(mx::MenuItem* sender) {
             director.log().print(format, patient);
         }
     }
-    director.replaceScene(sceneFor(start), kFadeToVisit);
+    director.replaceScene(makeScene(progression::screenFor(start)), kFadeToVisit);
 }
 
 void BraceSelection::callAdd() {
@@ -148,7 +130,7 @@ void BraceSelection::callAdd() {
 
 void BraceSelection::keyBackClicked() {
     host::finishFlurry(kScreenName);
-    mx::Director::get().replaceScene(HelloWorld::scene(), kFadeToTitle);
+    mx::Director::get().replaceScene(makeScene(ScreenId::Title), kFadeToTitle);
 }
 
 }  // namespace molarix

@@ -42,6 +42,20 @@ VisitStart startVisit(mx::Store& store, int patient) {
     return VisitStart::Cleaning;
 }
 
+ScreenId screenFor(VisitStart start) {
+    switch (start) {
+        case VisitStart::Diagnosis:
+            return ScreenId::Diagnosis;
+        case VisitStart::Final:
+            return ScreenId::Final;
+        case VisitStart::Brushing:
+            return ScreenId::Brush;
+        case VisitStart::Cleaning:
+            break;
+    }
+    return ScreenId::Clean;
+}
+
 void finishVisit(mx::Store& store, int patient) {
     const PatientRow& row = rowFor(patient);
     store.setBool(row.keys.firstVisit, false);

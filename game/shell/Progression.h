@@ -3,6 +3,8 @@
 // (and what the pick writes); how the final screen advances a patient.
 #pragma once
 
+#include "game/shell/ScreenId.h"
+
 namespace mx {
 class Store;
 }
@@ -35,6 +37,9 @@ enum class VisitStart {
 // Chooses the first screen of `patient`'s visit and makes the stored writes the
 // choice implies (the diagnosis flag cleared, or the stage clamped to the last).
 VisitStart startVisit(mx::Store& store, int patient);
+
+// The screen a visit that starts by this rule opens with.
+ScreenId screenFor(VisitStart start);
 
 // What the final screen writes for `patient`: the first visit is over; a stage of 1
 // to 6 advances (by 4 for patient 1, by 2 for patient 2), any other stage starts the

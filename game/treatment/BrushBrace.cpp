@@ -5,7 +5,6 @@
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"
-#include "game/treatment/DrillBrace.h"
 
 namespace molarix {
 namespace {
@@ -330,7 +329,7 @@ void BrushBrace::replace() {
     setTouchEnabled(false);
     bleachingMachine_->setScale(bleachingMachine_->getScaleX() * kLeavingScale,
                                 bleachingMachine_->getScaleY() * kLeavingScale);
-    leaveTo(DrillBrace::scene());
+    leaveForNextScreen();
 }
 
 }  // namespace molarix

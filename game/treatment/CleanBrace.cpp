@@ -1,7 +1,5 @@
 #include "game/treatment/CleanBrace.h"
 
-#include "game/treatment/DrillBrace.h"
-
 namespace molarix {
 namespace {
 
@@ -92,7 +90,7 @@ mx::Vec2 CleanBrace::particleSlotPosition(int slot) const {
 
 void CleanBrace::replace() {
     setTouchEnabled(false);
-    leaveTo(DrillBrace::scene());
+    leaveForNextScreen();
 }
 
 }  // namespace molarix

@@ -3,8 +3,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
 #include "game/layout/Utils.h"
-#include "game/menus/HelloWorld.h"
 #include "game/shell/ScreenFactory.h"
+#include "game/shell/ScreenRegistry.h"
 
 namespace molarix {
 
@@ -21,7 +21,7 @@ bool PlaceholderScreen::init() {
 }
 
 void PlaceholderScreen::keyBackClicked() {
-    mx::Director::get().replaceScene(HelloWorld::scene(), 1.0f);
+    mx::Director::get().replaceScene(makeScene(ScreenId::Title), 1.0f);
 }
 
 mx::ScenePtr PlaceholderScreen::sceneNamed(const std::string& name) {

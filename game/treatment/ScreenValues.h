@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Geometry.h"
+#include "game/shell/ScreenId.h"
 
 namespace molarix::treatment {
 
@@ -34,6 +35,7 @@ struct ScreenValues {
     mx::Vec2 mouthAt;    // the mouth's place, in fractions of the portrait
     int particleSlots;
     SlotRule slotRule;
+    ScreenId next;  // the screen that follows when this one is done
 };
 
 inline constexpr ScreenValues kScreenValues[] = {
@@ -49,7 +51,8 @@ inline constexpr ScreenValues kScreenValues[] = {
      -1.0f,
      {0.498f, 0.492f},
      0,
-     SlotRule::Chain},
+     SlotRule::Chain,
+     ScreenId::Brush},
     // Clean: the finish name really has one space less and one more.
     {"Molarix - CleanBrace",
      "Molarix -CleanBrace ",
@@ -62,7 +65,8 @@ inline constexpr ScreenValues kScreenValues[] = {
      0.5f,
      {0.508f, 0.498f},
      4,
-     SlotRule::Chain},
+     SlotRule::Chain,
+     ScreenId::Drill},
     // Brush
     {"Molarix - BrushBrace",
      "Molarix - BrushBrace",
@@ -75,7 +79,8 @@ inline constexpr ScreenValues kScreenValues[] = {
      0.5f,
      {0.508f, 0.498f},
      5,
-     SlotRule::Chain},
+     SlotRule::Chain,
+     ScreenId::Drill},
     // Drill
     {"Molarix : DrillBrace",
      "Molarix : DrillBrace",
@@ -88,7 +93,8 @@ inline constexpr ScreenValues kScreenValues[] = {
      0.5f,
      {0.505f, 0.492f},
      3,
-     SlotRule::Armed},
+     SlotRule::Armed,
+     ScreenId::Wire},
     // Wire
     {"Molarix - WireBrace",
      "Molarix - WireBrace",
@@ -101,7 +107,8 @@ inline constexpr ScreenValues kScreenValues[] = {
      0.5f,
      {0.498f, 0.33f},
      3,
-     SlotRule::Armed},
+     SlotRule::Armed,
+     ScreenId::Final},
     // Final
     {"Molarix - FinalBrace",
      "Molarix - FinalBrace",
@@ -114,7 +121,8 @@ inline constexpr ScreenValues kScreenValues[] = {
      -1.0f,
      {0.498f, 0.492f},
      0,
-     SlotRule::Chain},
+     SlotRule::Chain,
+     ScreenId::Selection},
 };
 
 constexpr const ScreenValues& valuesFor(Screen screen) {

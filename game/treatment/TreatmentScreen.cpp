@@ -7,10 +7,10 @@
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"
-#include "game/menus/HelloWorld.h"
 #include "game/menus/Settings.h"
 #include "game/shell/HostMessages.h"
 #include "game/shell/Progression.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/StoredKeys.h"
 
 namespace molarix {
@@ -283,15 +283,15 @@ void TreatmentScreen::callAdd() {
     }
 }
 
-void TreatmentScreen::leaveTo(mx::ScenePtr next) {
+void TreatmentScreen::leaveForNextScreen() {
     host::finishFlurry(values_.finishName);
-    mx::Director::get().replaceScene(std::move(next));
+    mx::Director::get().replaceScene(makeScene(values_.next));
 }
 
 void TreatmentScreen::keyBackClicked() {
     // The visit's progress on this screen is dropped: nothing is stored.
     host::finishFlurry(values_.finishName);
-    mx::Director::get().replaceScene(HelloWorld::scene(), kBackToTitleFade);
+    mx::Director::get().replaceScene(makeScene(ScreenId::Title), kBackToTitleFade);
 }
 
 void TreatmentScreen::onTouchesBegan(const mx::Touches& touches) {

@@ -124,8 +124,8 @@ class TreatmentScreen : public mx::Layer {
     // Sends a held tool home and lets go of it.
     void sendHeldToolHome();
 
-    // finishFlurry, then the next screen at once.
-    void leaveTo(mx::ScenePtr next);
+    // finishFlurry, then the screen that follows this one, at once.
+    void leaveForNextScreen();
 
     const treatment::ScreenValues& values_;
     std::shared_ptr<helping> helper_;

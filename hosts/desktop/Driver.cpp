@@ -118,6 +118,7 @@ struct Driver::Impl {
             {"foreground",
              [this](const json_t*) { return whenLaunched([this] { harness.foreground(); }); }},
             {"host_reply", [this](const json_t* a) { return hostReply(a); }},
+            {"open", [this](const json_t* a) { return open(a); }},
             {"events", [this](const json_t*) { return events(); }},
             {"tree", [this](const json_t*) { return tree(); }},
             {"find", [this](const json_t* a) { return find(a); }},
@@ -277,6 +278,23 @@ struct Driver::Impl {
         }
         harness.touch(mx::TouchPhase::Ended, p1.x, p1.y);
         return withTime(Answer{});
+    }
+
+    Answer open(const json_t* a) {
+        if (!launched) {
+            return Answer::fail("the game is not launched yet: send \"launch\" first");
+        }
+        auto name = json::string(a, "screen");
+        std::optional<ScreenId> id = name ? screenNamed(*name) : std::nullopt;
+        if (!id) {
+            std::string names;
+            for (ScreenId s : kAllScreens) {
+                names += (names.empty() ? "" : ", ") + std::string(screenName(s));
+            }
+            return Answer::fail("\"open\" needs \"screen\", one of " + names);
+        }
+        harness.open(*id);
+        return Answer{};
     }
 
     Answer hostReply(const json_t* a) {

@@ -50,6 +50,7 @@ TEST_F(DriverCommands, BadInputAnswersWithAClearError) {
         {R"({"cmd":"set","type":"int","value":3})", "key"},
         {R"({"cmd":"set","key":"rand","type":"int","value":99999999999})", "does not match"},
         {R"({"cmd":"launch","width":"800"})", "\"width\" must be a number"},
+        {R"({"cmd":"open","screen":"drill"})", "not launched"},
         {"", "not JSON"},
     };
     for (const Case& c : cases) {
@@ -62,6 +63,8 @@ TEST_F(DriverCommands, BadInputAnswersWithAClearError) {
     EXPECT_TRUE(ok(send(R"({"cmd":"launch"})")));
     json::Value badId = send(R"({"cmd":"touch","phase":"began","x":1,"y":1,"id":"one"})");
     EXPECT_NE(error(badId).find("\"id\""), std::string::npos);
+    json::Value badScreen = send(R"({"cmd":"open","screen":"dentist"})");
+    EXPECT_NE(error(badScreen).find("drill"), std::string::npos) << error(badScreen);
     json::Value reply = send(R"({"cmd":"host_reply","json":"{broken"})");
     EXPECT_TRUE(ok(reply));
     EXPECT_FALSE(json_is_true(json_object_get(reply.get(), "parsed")));
@@ -133,6 +136,21 @@ TEST_F(DriverCommands, LaunchStepEventsTreeFindAndStore) {
     json_t* mouth = json_object_get(json_object_get(stored.get(), "store"), "mouthNumber");
     EXPECT_EQ(json::string(mouth, "type"), std::string("int"));
     EXPECT_EQ(json_integer_value(json_object_get(mouth, "value")), 4);
+}
+
+TEST_F(DriverCommands, OpenShowsEveryScreenByItsNameOrItsClass) {
+    send(R"({"cmd":"launch"})");
+    for (ScreenId id : kAllScreens) {
+        for (std::string_view name : {screenName(id), screenClassName(id)}) {
+            std::string line = R"({"cmd":"open","screen":")" + std::string(name) + "\"}";
+            ASSERT_TRUE(ok(send(line))) << line;
+            send(R"({"cmd":"step","frames":1})");
+            json::Value tree = send(R"({"cmd":"tree"})");
+            EXPECT_EQ(json::string(json_object_get(tree.get(), "tree"), "class"),
+                      std::string(screenClassName(id)))
+                << name;
+        }
+    }
 }
 
 TEST_F(DriverCommands, TouchesReachTheGameInViewCoordinates) {
