@@ -36,7 +36,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     mx::DirectorConfig config;
     if (options_.window) {
         std::string error;
-        window_ = mx::SdlWindow::create(768, 1024, error);
+        window_ = mx::SdlWindow::create(options_.windowWidth, options_.windowHeight, error);
         if (!window_) {
             fprintf(stderr, "[host] no window, running without one: %s\n", error.c_str());
         }
@@ -111,9 +111,7 @@ void Harness::drag(mx::Vec2 from, mx::Vec2 to, int steps) {
 // A shown window must keep answering its system; its input is not the game's here.
 void Harness::pumpWindow() {
     struct Ignore : mx::SdlWindow::Handler {
-        void touchBegan(long, float, float) override {}
-        void touchMoved(long, float, float) override {}
-        void touchEnded(long, float, float) override {}
+        void pointer(mx::TouchPhase, mx::PointerId, float, float) override {}
         void backKey() override {}
         void background() override {}
         void foreground() override {}

@@ -26,9 +26,11 @@ struct HarnessOptions {
     std::optional<uint64_t> seed = 1;
     bool sdlRenderer = false;  // draw through SDL (needed for screenshots)
     bool window = false;       // draw into a real window (input still comes from the caller)
-    bool sound = false;        // play sound through the sound card
-    std::string promoServer;   // the promotion server's base address
-    bool echoLog = false;      // also print log lines to standard error
+    int windowWidth = 768;     // the window's size in window units
+    int windowHeight = 1024;
+    bool sound = false;       // play sound through the sound card
+    std::string promoServer;  // the promotion server's base address
+    bool echoLog = false;     // also print log lines to standard error
 };
 
 struct TimedEvent {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +13,7 @@
 #include "harness/Backends.h"
 #include "harness/Harness.h"
 #include "hosts/desktop/Autoplay.h"
+#include "hosts/desktop/WindowSession.h"
 
 namespace molarix {
 namespace {
@@ -23,11 +26,6 @@ std::string contentDirOf(const Options& o) {
 
 std::string dataDirOf(const Options& o) {
     return o.dataDir.empty() ? mx::Files::defaultWritableDir() : o.dataDir;
-}
-
-bool isDeviceRequest(const std::string& json) {
-    return json.find(std::string("\"calling_method_name\":\"") + kDeviceRequest + "\"") !=
-           std::string::npos;
 }
 
 // The window keeps the reference layout's 3:4 portrait shape and fits the display.
@@ -44,43 +42,24 @@ void fitWindow(const Options& o, int& w, int& h) {
     }
 }
 
-struct WindowInput final : mx::SdlWindow::Handler {
-    void touchBegan(long id, float x, float y) override { send(molarix_touches_began, id, x, y); }
-    void touchMoved(long id, float x, float y) override { send(molarix_touches_moved, id, x, y); }
-    void touchEnded(long id, float x, float y) override { send(molarix_touches_ended, id, x, y); }
-    void backKey() override { molarix_back_key(); }
-    void background() override { molarix_did_enter_background(); }
-    void foreground() override { molarix_will_enter_foreground(); }
-    void quit() override { quitting = true; }
-
-    using TouchCall = void (*)(int, const int*, const float*, const float*);
-    static void send(TouchCall call, long id, float x, float y) {
-        int ids[1] = {int(id)};
-        call(1, ids, &x, &y);
-    }
-    bool quitting = false;
-};
-
-struct PendingReply {
-    bool due = false;
-    int width = 0, height = 0;
-};
-
-void onMessage(const char* json, void* user) {
-    std::printf("%s\n", json);
-    std::fflush(stdout);
-    if (isDeviceRequest(json)) {
-        static_cast<PendingReply*>(user)->due = true;
-    }
-}
-
 }  // namespace
+
+bool isDeviceRequest(const std::string& json) {
+    return json.find(std::string("\"calling_method_name\":\"") + kDeviceRequest + "\"") !=
+           std::string::npos;
+}
 
 std::string deviceInformationReply(int width, int height) {
     return std::string(
                R"({"calling_method_name":"getInformationOfDevice","calling_method_params":{)") +
            R"("device_name":"Linux desktop","os":"Linux","screen_width":")" +
            std::to_string(width) + R"(","screen_height":")" + std::to_string(height) + "\"}}";
+}
+
+mx::Size portraitSurface(mx::Size pixels) {
+    const float w = std::min(pixels.width, std::floor(pixels.height * 3 / 4));
+    const float h = std::min(pixels.height, std::floor(pixels.width * 4 / 3));
+    return {std::max(1.0f, w), std::max(1.0f, h)};
 }
 
 int runWindow(const Options& options, bool& noDisplay) {
@@ -99,31 +78,24 @@ int runWindow(const Options& options, bool& noDisplay) {
     config.promoServer = options.promoServer;
     mx::Director::install(std::move(config));
 
-    PendingReply reply;
-    molarix_set_message_callback(onMessage, &reply);
-    mx::Size pixels = window->pixelSize();
-    std::fprintf(stderr, "molarix: playing in a %dx%d window\n", int(pixels.width),
-                 int(pixels.height));
-    molarix_native_init(int(pixels.width), int(pixels.height));
+    const mx::Size surface = portraitSurface(window->pixelSize());
+    std::fprintf(stderr, "molarix: playing on a %dx%d surface\n", int(surface.width),
+                 int(surface.height));
+    WindowSession session(*window, surface);
+    session.start();
 
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {
         bot = std::make_unique<Autoplay>();
     }
-    WindowInput input;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double interval = mx::Director::get().getAnimationInterval();
-    while (!input.quitting && !molarix_has_ended()) {
+    while (!session.quitting() && !molarix_has_ended()) {
         const Uint64 start = SDL_GetPerformanceCounter();
-        if (!window->poll(input)) {
+        if (!window->poll(session)) {
             break;
         }
-        if (reply.due) {
-            reply.due = false;
-            molarix_host_reply(
-                deviceInformationReply(int(pixels.width), int(pixels.height)).c_str());
-        }
-        molarix_run_frame();
+        session.runFrame();
         if (bot) {
             bot->update();
         }

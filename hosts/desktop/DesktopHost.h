@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/Geometry.h"
 #include "hosts/desktop/Options.h"
 
 namespace molarix {
@@ -13,6 +14,10 @@ namespace molarix {
 int runWindow(const Options& options, bool& noDisplay);
 // Runs `options.seconds` of game time without a window.
 int runHeadless(const Options& options);
+// The game's surface in a window of `pixels`: the largest 3:4 portrait rectangle in it.
+mx::Size portraitSurface(mx::Size pixels);
+// Whether a message's envelope is the game's "getInformationOfDevice" request.
+bool isDeviceRequest(const std::string& json);
 // The host's answer to "getInformationOfDevice".
 std::string deviceInformationReply(int width, int height);
 

@@ -105,7 +105,8 @@ std::optional<mx::TouchPhase> phaseNamed(const std::string& name) {
 struct Driver::Impl {
     using Handler = std::function<Answer(const json_t*)>;
 
-    explicit Impl(HarnessOptions options) : harness(std::move(options)) {
+    Impl(HarnessOptions options, int width, int height)
+        : harness(std::move(options)), defaultWidth(width), defaultHeight(height) {
         handlers = {
             {"set", [this](const json_t* a) { return set(a); }},
             {"launch", [this](const json_t* a) { return launch(a); }},
@@ -173,8 +174,8 @@ struct Driver::Impl {
                 return Answer::fail(std::string("\"") + key + "\" must be a number");
             }
         }
-        double w = json::number(a, "width").value_or(768);
-        double h = json::number(a, "height").value_or(1024);
+        double w = json::number(a, "width").value_or(defaultWidth);
+        double h = json::number(a, "height").value_or(defaultHeight);
         if (w < 1 || h < 1 || w > kMaxSurface || h > kMaxSurface || w != std::floor(w) ||
             h != std::floor(h)) {
             return Answer::fail("\"width\" and \"height\" must be whole numbers from 1 to 8192");
@@ -409,9 +410,12 @@ struct Driver::Impl {
     std::map<std::string, Handler> handlers;
     std::unique_ptr<mx::Renderer> offscreen;
     bool launched = false;
+    int defaultWidth = 768;
+    int defaultHeight = 1024;
 };
 
-Driver::Driver(HarnessOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+Driver::Driver(HarnessOptions options, int defaultWidth, int defaultHeight)
+    : impl_(std::make_unique<Impl>(std::move(options), defaultWidth, defaultHeight)) {
 }
 
 Driver::~Driver() = default;

@@ -18,7 +18,8 @@ namespace molarix {
 
 class Driver {
   public:
-    explicit Driver(HarnessOptions options);
+    // `launch` without a size gives the surface `defaultWidth` x `defaultHeight`.
+    explicit Driver(HarnessOptions options, int defaultWidth = 768, int defaultHeight = 1024);
     ~Driver();
 
     // Answers one line of input; `quit` is set when the driver should stop.

@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
         ho.promoServer = options.promoServer;
         ho.window = options.window;
         ho.echoLog = true;
-        molarix::Driver driver(ho);
+        ho.windowWidth = options.width;
+        ho.windowHeight = options.height;
+        molarix::Driver driver(ho, options.width, options.height);
         return driver.run(std::cin, std::cout);
     }
     if (!options.headless) {

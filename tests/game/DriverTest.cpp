@@ -70,6 +70,18 @@ TEST_F(DriverCommands, BadInputAnswersWithAClearError) {
     EXPECT_FALSE(json_is_true(json_object_get(reply.get(), "parsed")));
 }
 
+TEST(DriverSize, LaunchWithoutASizeTakesTheOneTheDriverWasStartedWith) {
+    Driver driver(HarnessOptions{}, 540, 720);
+    bool quit = false;
+    driver.handle(R"({"cmd":"launch"})", quit);
+    json::Value tree =
+        json::take(json_loads(driver.handle(R"({"cmd":"tree"})", quit).c_str(), 0, nullptr));
+    json_t* rect = json_object_get(json_object_get(tree.get(), "tree"), "rect");
+    ASSERT_TRUE(json_is_array(rect));
+    EXPECT_EQ(json_number_value(json_array_get(rect, 2)), 540);
+    EXPECT_EQ(json_number_value(json_array_get(rect, 3)), 720);
+}
+
 TEST_F(DriverCommands, DragSpreadOverSecondsTakesThatLong) {
     send(R"({"cmd":"launch"})");
     struct Case {

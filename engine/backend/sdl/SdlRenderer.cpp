@@ -185,11 +185,21 @@ void SdlRenderer::draw(const RenderList& frame) {
     const float scale = std::min(float(outW) / surfW, float(outH) / surfH);
     viewScale_ = scale;
     viewOffset_ = {(float(outW) - surfW * scale) / 2, (float(outH) - surfH * scale) / 2};
+    surface_ = {surfW, surfH};
 
+    // Plain bars around the surface, and nothing of the game outside it: pictures
+    // that reach past its edges (tools waiting off screen) are clipped.
+    const int left = int(std::lround(viewOffset_.x)), top = int(std::lround(viewOffset_.y));
+    const SDL_Rect inside{left, top, int(std::lround(viewOffset_.x + surfW * scale)) - left,
+                          int(std::lround(viewOffset_.y + surfH * scale)) - top};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &inside);
     SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b,
                            255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderFillRect(renderer_, &inside);
 
     SDL_Texture* batchTexture = nullptr;
     BlendMode batchBlend = BlendMode::Alpha;
@@ -219,6 +229,7 @@ void SdlRenderer::draw(const RenderList& frame) {
         }
     }
     flush(batchTexture, batchBlend);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (frameNumber_ % kEvictEveryFrames == 0 || cachedBytes_ > kMaxCachedBytes) {
         evict();
     }
@@ -226,6 +237,15 @@ void SdlRenderer::draw(const RenderList& frame) {
 
 Vec2 SdlRenderer::outputToSurface(Vec2 output) const {
     return {(output.x - viewOffset_.x) / viewScale_, (output.y - viewOffset_.y) / viewScale_};
+}
+
+Size SdlRenderer::surfaceSize() const {
+    if (surface_.width > 0 && surface_.height > 0) {
+        return surface_;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {float(w), float(h)};
 }
 
 void SdlRenderer::evict() {

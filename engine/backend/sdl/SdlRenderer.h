@@ -39,6 +39,10 @@ class SdlRenderer final : public Renderer {
     // frame's surface (view coordinates). The surface keeps its shape inside an output
     // of another shape, centred, with bars on the sides or above and below.
     Vec2 outputToSurface(Vec2 output) const;
+    // The last frame's surface (the output's size before the first frame).
+    Size surfaceSize() const;
+    // The colour of the bars beside or above and below a surface of another shape.
+    static constexpr Color3B kBarColor{20, 22, 30};
     // SDL's name of the renderer in use ("opengl", "software", ...).
     const char* driverName() const;
     size_t cachedTextureCount() const { return textures_.size(); }
@@ -66,6 +70,7 @@ class SdlRenderer final : public Renderer {
     uint64_t frameNumber_ = 0;
     // How the last frame's surface was laid into the output.
     float viewScale_ = 1;
+    Size surface_;
     Vec2 viewOffset_;
     size_t cachedBytes_ = 0;
     std::unordered_map<uint64_t, CachedTexture> textures_;

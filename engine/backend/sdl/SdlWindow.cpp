@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace mx {
 
 std::unique_ptr<SdlWindow> SdlWindow::create(int width, int height, std::string& error) {
@@ -68,6 +71,18 @@ void SdlWindow::toPixels(float& x, float& y) const {
     y = surface.y;
 }
 
+void SdlWindow::toggleFullscreen() {
+    const bool on = !isFullscreen();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "[window] cannot %s full screen: %s\n", on ? "enter" : "leave",
+                     SDL_GetError());
+    }
+}
+
+bool SdlWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 bool SdlWindow::poll(Handler& handler) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -88,6 +103,28 @@ void SdlWindow::setBackground(bool on, Handler& handler) {
     }
 }
 
+// Reports a pointer event in surface pixels. A pointer is followed from a began
+// inside the surface; outside it, it is held at the surface's edge.
+void SdlWindow::report(Handler& handler, TouchPhase phase, PointerId pointer, float x, float y) {
+    const Size surface = renderer_->surfaceSize();
+    auto down = std::find(down_.begin(), down_.end(), pointer);
+    if (phase == TouchPhase::Began) {
+        if (x < 0 || y < 0 || x > surface.width || y > surface.height) {
+            return;  // in the bars
+        }
+        if (down == down_.end()) {
+            down_.push_back(pointer);
+        }
+    } else if (down == down_.end()) {
+        return;
+    } else if (phase == TouchPhase::Ended) {
+        down_.erase(down);
+    }
+    x = std::clamp(x, 0.0f, surface.width);
+    y = std::clamp(y, 0.0f, surface.height);
+    handler.pointer(phase, pointer, x, y);
+}
+
 void SdlWindow::handle(const SDL_Event& e, Handler& handler) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -104,34 +141,42 @@ void SdlWindow::handle(const SDL_Event& e, Handler& handler) {
             if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
                 !mouseDown_) {
                 mouseDown_ = true;
-                handler.touchBegan(0, x, y);
+                report(handler, TouchPhase::Began, kMouse, x, y);
             } else if (e.type == SDL_MOUSEMOTION && mouseDown_) {
-                handler.touchMoved(0, x, y);
+                // The button was let go where the window did not see it (another
+                // window had the focus): the touch ends here.
+                const bool held = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+                if (!held) {
+                    mouseDown_ = false;
+                }
+                report(handler, held ? TouchPhase::Moved : TouchPhase::Ended, kMouse, x, y);
             } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT &&
                        mouseDown_) {
                 mouseDown_ = false;
-                handler.touchEnded(0, x, y);
+                report(handler, TouchPhase::Ended, kMouse, x, y);
             }
             return;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                return;  // made up from the mouse, which reports itself
+            }
             Size px = pixelSize();  // finger positions are 0..1 of the window
             const Vec2 at =
                 renderer_->outputToSurface({e.tfinger.x * px.width, e.tfinger.y * px.height});
-            const float x = at.x, y = at.y;
-            const long id = long(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) {
-                handler.touchBegan(id, x, y);
-            } else if (e.type == SDL_FINGERMOTION) {
-                handler.touchMoved(id, x, y);
-            } else {
-                handler.touchEnded(id, x, y);
-            }
+            const PointerId pointer{int64_t(e.tfinger.touchId), int64_t(e.tfinger.fingerId)};
+            const TouchPhase phase = e.type == SDL_FINGERDOWN     ? TouchPhase::Began
+                                     : e.type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                                  : TouchPhase::Ended;
+            report(handler, phase, pointer, at.x, at.y);
             return;
         }
         case SDL_KEYDOWN:
+            if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) {
+                toggleFullscreen();
+            }
             if (e.key.repeat == 0 &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                  e.key.keysym.sym == SDLK_AC_BACK)) {

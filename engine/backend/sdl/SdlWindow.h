@@ -1,12 +1,14 @@
 // SdlWindow: the desktop host's window: a resizable SDL window titled "Molarix",
 // an SdlRenderer drawing into it, and an event pump that turns SDL's events into
-// touches, the back key and the app's lifecycle.
+// pointer events, the back key and the app's lifecycle. F11 toggles full screen.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/TouchQueue.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -15,14 +17,15 @@ namespace mx {
 
 class SdlWindow {
   public:
-    // What the pump reports. Touch positions are drawing-surface pixels with the
-    // origin at the top left (view coordinates); the mouse is touch 0.
+    // What the pump reports. Pointer positions are drawing-surface pixels with the
+    // origin at the top left (view coordinates). The mouse is one pointer (kMouse),
+    // each finger of a touch screen another. A pointer that goes down in the bars
+    // beside the surface is not reported; one that leaves the surface while down is
+    // held at its edge.
     class Handler {
       public:
         virtual ~Handler() = default;
-        virtual void touchBegan(long id, float x, float y) = 0;
-        virtual void touchMoved(long id, float x, float y) = 0;
-        virtual void touchEnded(long id, float x, float y) = 0;
+        virtual void pointer(TouchPhase phase, PointerId pointer, float x, float y) = 0;
         virtual void backKey() = 0;
         virtual void background() = 0;  // minimised or focus lost
         virtual void foreground() = 0;  // restored or focus regained
@@ -50,16 +53,23 @@ class SdlWindow {
     // The drawing surface in pixels (larger than the window on high-DPI screens).
     Size pixelSize() const;
     SDL_Window* sdlWindow() const { return window_; }
+    void toggleFullscreen();
+    bool isFullscreen() const;
+
+    // The mouse's pointer: no touch device has this id.
+    static constexpr PointerId kMouse{-1, 0};
 
   private:
     SdlWindow() = default;
     void handle(const SDL_Event& e, Handler& handler);
     void setBackground(bool on, Handler& handler);
     void toPixels(float& x, float& y) const;
+    void report(Handler& handler, TouchPhase phase, PointerId pointer, float x, float y);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     bool mouseDown_ = false;
+    std::vector<PointerId> down_;  // pointers down on the surface
     bool inBackground_ = false;
     bool quit_ = false;
 };
