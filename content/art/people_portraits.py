@@ -15,12 +15,15 @@ HOLE = {1: (34, 41), 2: (32, 39)}  # eye hole radii
 RING = 7  # eye ring stroke
 # Where the screens put the mouth picture's centre (mid of their range).
 MOUTH = (0.503 * PW, (1 - 0.495) * PH)
+# The front hair is drawn for a smaller face and scaled up about this point.
+HAIR_SCALE = 1.1
+HAIR_AT = (300, 300)
 
 LOOK = {
     1: dict(skin="skin1", hair="hair1", shirt="lilac", trim="sunny", iris=("#5CC29A", "#3E9D7A"),
-            brow="#B5561F", face=(300, 292, 212, 222)),
+            brow="#B5561F", face=(300, 302, 234, 230)),
     2: dict(skin="skin2", hair="hair2", shirt="sky", trim="mint", iris=("#9A6A4E", "#6E4634"),
-            brow="#2A1C24", face=(300, 298, 208, 218)),
+            brow="#2A1C24", face=(300, 304, 232, 228)),
 }
 
 
@@ -31,7 +34,7 @@ def body(doc, p):
     tr = PAL[lk["trim"]]
     out = ""
     # neck
-    out += shaded(doc, path("M250,440 L350,440 L356,590 L244,590 Z"), sks, None, None, 9)
+    out += shaded(doc, path("M246,470 L354,470 L360,590 L240,590 Z"), sks, None, None, 9)
     # shirt with a round collar
     shirt = "M30,770 C30,640 100,560 232,536 Q300,572 368,536 C500,560 570,640 570,770 Z"
     out += shaded(doc, path(shirt), sh, shs, shh, 9,
@@ -55,19 +58,17 @@ def hair_back(doc, p):
         return ""
     h, hs, hh = PAL["hair1"]
     out = ""
-    for cx, flip in ((150, 1), (450, -1)):
-        # a pigtail hanging out and down from its tie, curling at the end
+    for tx, flip in ((110, 1), (490, -1)):
+        # a pigtail hanging out and down from behind the head, curling at the end
+        cx = 150 if flip > 0 else 450
         x = lambda v: cx - flip * v  # noqa: E731
         d = (f"M{x(0)},{200} C{x(60)},{180} {x(130)},{230} {x(140)},{320} C{x(150)},{400} {x(120)},{450} {x(80)},{470} "
              f"C{x(60)},{480} {x(40)},{470} {x(50)},{455} C{x(80)},{430} {x(86)},{380} {x(70)},{330} C{x(56)},{290} {x(20)},{262} {x(0)},{250} Z")
-        out += shaded(doc, path(d), h, hs, hh, 9,
+        tail = shaded(doc, path(d), h, hs, hh, 11.5,
                       shade_el=f'<path d="{d}" fill="{{c}}"/><path d="{d}" fill="{h}" transform="translate({-18 * flip},-10)"/>',
                       hi_el=f'<ellipse cx="{x(84)}" cy="250" rx="24" ry="12" fill="{{c}}" transform="rotate({30 * flip},{x(84)},250)"/>')
-        out += stroke(f"M{x(60)},{300} Q{x(110)},{350} {x(100)},{420}", hs, 6)
-    # hair ties
-    for cx in (150, 450):
-        out += shaded(doc, ell(cx, 226, 18, 30), PAL["sunny"][0], None, None, 7)
-        out += f'<ellipse cx="{cx - 4}" cy="214" rx="5" ry="9" fill="{PAL["sunny"][2]}"/>'
+        tail += stroke(f"M{x(60)},{300} Q{x(110)},{350} {x(100)},{420}", hs, 8)
+        out += f'<g transform="translate({tx},204) scale(0.72,0.92) translate({-cx},-200)">{tail}</g>'
     return out
 
 
@@ -76,7 +77,7 @@ def ears(doc, p):
         return ""
     sk, sks, skh = PAL["skin2"]
     out = ""
-    for cx, fl in ((96, 1), (504, -1)):
+    for cx, fl in ((74, 1), (526, -1)):
         out += shaded(doc, ell(cx, 310, 36, 44), sk, sks, skh, 9,
                       shade_el=f'<ellipse cx="{cx + 12 * fl}" cy="314" rx="20" ry="28" fill="{{c}}"/>')
     return out
@@ -90,19 +91,19 @@ def face(doc, p):
     out = shaded(doc, fshape, sk, sks, skh, 9,
                  shade_el=f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="{{c}}"/>'
                  f'<ellipse cx="{cx - 22}" cy="{cy - 20}" rx="{rx}" ry="{ry}" fill="{sk}"/>',
-                 hi_el='<ellipse cx="150" cy="262" rx="18" ry="10" fill="{c}" transform="rotate(-20,150,262)"/>')
+                 hi_el='<ellipse cx="140" cy="212" rx="18" ry="10" fill="{c}" transform="rotate(-30,140,212)"/>')
     # cheeks (and freckles for patient 1)
     blush = 0.45 if p == 1 else 0.35
-    for x in (166, 434):
-        out += f'<ellipse cx="{x}" cy="318" rx="34" ry="20" fill="{PAL["coral"][0]}" opacity="{blush}"/>'
+    for x in (136, 464):
+        out += f'<ellipse cx="{x}" cy="292" rx="30" ry="18" fill="{PAL["coral"][0]}" opacity="{blush}"/>'
     if p == 1:
-        for x0, s in ((166, 1), (434, -1)):
-            for dx, dy, r in ((-16, -8, 4.5), (0, -14, 4), (14, -6, 4.5), (-4, 4, 3.5)):
-                out += f'<circle cx="{x0 + dx * s}" cy="{300 + dy}" r="{r}" fill="#C9774A"/>'
-    # nose
-    out += f'<ellipse cx="300" cy="294" rx="15" ry="11" fill="{sks}"/>'
-    out += stroke("M287,298 Q300,308 313,298", OUT, 5.5)
-    out += f'<ellipse cx="295" cy="289" rx="5" ry="3" fill="{skh}"/>'
+        for x0, s in ((140, 1), (460, -1)):
+            for dx, dy, r in ((-14, -8, 4.5), (0, -14, 4), (14, -6, 4.5), (-2, 4, 3.5)):
+                out += f'<circle cx="{x0 + dx * s}" cy="{282 + dy}" r="{r}" fill="#C9774A"/>'
+    # a small button nose between the eyes, just above the big mouth
+    out += f'<ellipse cx="300" cy="266" rx="14" ry="10" fill="{sks}"/>'
+    out += stroke("M289,270 Q300,278 311,270", OUT, 5)
+    out += f'<ellipse cx="295" cy="262" rx="4.5" ry="2.6" fill="{skh}"/>'
     return out
 
 
@@ -160,7 +161,10 @@ def eye_rings(p):
 
 
 def portrait_parts(doc, p):
-    return body(doc, p) + hair_back(doc, p) + ears(doc, p) + face(doc, p) + hair_front(doc, p)
+    hx, hy = HAIR_AT
+    front = (f'<g transform="translate({hx},{hy}) scale({HAIR_SCALE}) translate({-hx},{-hy})">'
+             f"{hair_front(doc, p)}</g>")
+    return body(doc, p) + hair_back(doc, p) + ears(doc, p) + face(doc, p) + front
 
 
 def make_portrait(p):

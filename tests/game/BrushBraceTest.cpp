@@ -248,7 +248,7 @@ TEST_F(BrushBraceTest, TheMachineDroppedAwayFromTheMouthGoesBackToTheTray) {
     Hand hand(h, machine, childShowing(machine, "bleaching-machine-lite.png"));
     hand.grab();
     EXPECT_EQ(dynamic_cast<mx::Sprite*>(machine)->getTextureFile(), "bleaching-machine-red.png");
-    hand.moveTo({0.85f * win.width, 0.3f * win.height});
+    hand.moveTo({0.1f * win.width, 0.25f * win.height});
     hand.lift();
     EXPECT_EQ(dynamic_cast<mx::Sprite*>(machine)->getTextureFile(), "bleaching-machine-tray.png");
     h.step(kSettle);
