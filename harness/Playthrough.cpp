@@ -1,5 +1,6 @@
 #include "harness/Playthrough.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -153,6 +154,21 @@ mx::Vec2 rectangleACentre(const mx::Node* parent, const mx::Node* child) {
 mx::Vec2 boxCentre(const mx::Node* node) {
     mx::Rect r = node->getBoundingBox();
     return {r.midX(), r.midY()};
+}
+
+mx::Rect screenBox(const mx::Node* node) {
+    const mx::Size s = node->getContentSize();
+    const mx::Vec2 corners[] = {
+        node->convertToWorldSpace({0, 0}), node->convertToWorldSpace({s.width, 0}),
+        node->convertToWorldSpace({0, s.height}), node->convertToWorldSpace({s.width, s.height})};
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const mx::Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 mx::Vec2 calibrationPoint() {

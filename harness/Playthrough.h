@@ -42,6 +42,8 @@ std::optional<mx::Vec2> grabPoint(const mx::Node* tool, const std::vector<const 
 mx::Vec2 rectangleACentre(const mx::Node* parent, const mx::Node* child);
 // The centre of a node's box (in its parent's space, the screen's for tools).
 mx::Vec2 boxCentre(const mx::Node* node);
+// A node's box on the screen (origin lower left), through all its parents.
+mx::Rect screenBox(const mx::Node* node);
 // Where a finger first leads a tool to learn how it follows: the lower left of the
 // window, where every tool follows the finger.
 mx::Vec2 calibrationPoint();

@@ -114,22 +114,6 @@ mx::Rect intersection(const mx::Rect& a, const mx::Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-// A node's box on the screen (screen coordinates, origin lower left).
-mx::Rect screenBox(const mx::Node* node) {
-    mx::Size s = node->getContentSize();
-    const mx::Vec2 corners[] = {
-        node->convertToWorldSpace({0, 0}), node->convertToWorldSpace({s.width, 0}),
-        node->convertToWorldSpace({0, s.height}), node->convertToWorldSpace({s.width, s.height})};
-    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-    for (const mx::Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 std::string str(const mx::Rect& r) {
     char text[96];
     std::snprintf(text, sizeof text, "x %.1f..%.1f y %.1f..%.1f", r.minX(), r.maxX(), r.minY(),
@@ -139,6 +123,7 @@ std::string str(const mx::Rect& r) {
 
 using play::childShowing;
 using play::childShowingPrefix;
+using play::screenBox;
 
 // The touch points (screen coordinates) from which the held tool's tip meets the target,
 // inside the window and within the tool's height limit; empty when there are none.

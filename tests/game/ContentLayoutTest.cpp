@@ -1,12 +1,10 @@
-// Whether the pictures fit the layout of the diagnosis, drilling, braces and final screens,
+// Whether the pictures fit the layout of the drilling and braces screens,
 // worked out from the built pictures' sizes and the layout numbers alone, on the reference
 // window and on a tall phone:
 // - every tool in the tray shows a finger-sized part inside the window, drawn there and
 //   clear of the other tools in the tray with it;
 // - from some touch point inside the window, the held tool's hit rectangle meets each of
-//   its targets, by the hit rule of that tool;
-// - the X-ray film comes to rest over the mouth, and the final screen's character and
-//   table fit the window.
+//   its targets, by the hit rule of that tool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,15 +86,6 @@ struct Placed {
     mx::Vec2 at(float fx, float fy) const { return {fx * size.width, fy * size.height}; }
 };
 
-// A child's box seen in the world through its parent's transform (no rotation).
-mx::Rect worldBox(const mx::AffineTransform& parent, const Placed& child) {
-    const mx::Rect b = child.box();
-    const mx::Vec2 p0 = parent.apply({b.minX(), b.minY()});
-    const mx::Vec2 p1 = parent.apply({b.maxX(), b.maxY()});
-    return {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x),
-            std::abs(p1.y - p0.y)};
-}
-
 // Rectangle A of a child: its lower-left corner is the child's position (its anchor point)
 // in world space, its size that of the child's box in the parent.
 mx::Rect rectangleA(const mx::AffineTransform& parent, const Placed& child) {
@@ -107,11 +96,6 @@ mx::Rect rectangleA(const mx::AffineTransform& parent, const Placed& child) {
 
 mx::Rect pointRect(mx::Vec2 p) {
     return {p.x, p.y, 0.0f, 0.0f};
-}
-
-bool contains(const mx::Rect& outer, const mx::Rect& inner) {
-    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() &&
-           inner.minY() >= outer.minY() && inner.maxY() <= outer.maxY();
 }
 
 mx::Rect intersection(const mx::Rect& a, const mx::Rect& b) {
@@ -499,90 +483,6 @@ TEST_P(BracesLayout, EveryItemReachesItsSlotsOrCorner) {
             expectReach(std::string(w.picture) + " on the glue of slot " + std::to_string(w.slot),
                         box.origin, box.size, glue.box());
         }
-    }
-}
-
-// ---- diagnosis screen ----
-
-// The X-ray machine: the fixed arm stands at (0.475, 0.32) of the portrait's box from its
-// position; the swinging arm hangs from its top centre 0.3 of the fixed arm's width left of
-// that and turns 45 degrees; the head's mount sits at (arm width - 0.16 head width,
-// arm height - 1.6 head height) of the swinging arm, and the film is centred 0.55 of its
-// own height below the mount.
-struct XrayNumbers {
-    mx::Vec2 upperArm{0.475f, 0.32f};
-    float swingArmLeft = 0.3f;
-    float swing = 45.0f;
-    mx::Vec2 head{0.16f, 1.6f};
-    float filmBelow = 0.55f;
-};
-
-// The closed dirty mouth sits at these fractions of the portrait.
-constexpr mx::Vec2 kDiagnosisMouth{0.498f, 0.492f};
-
-TEST_P(ContentLayout, XrayFilmComesToRestOverTheMouthInsideTheWindow) {
-    const XrayNumbers n;
-    for (int patient = 1; patient <= 2; ++patient) {
-        SCOPED_TRACE("patient " + std::to_string(patient));
-        Placed character{size("character-" + std::to_string(patient) + ".png"), {}, s};
-        const mx::Rect cb = character.box();
-        character.position = {tray.position.x, tray.position.y + 0.43f * cb.size.height};
-        const Placed mouth{size("mouth-dirt-close.png"),
-                           character.at(kDiagnosisMouth.x, kDiagnosisMouth.y)};
-        const mx::Rect mouthBox = worldBox(character.toParent(), mouth);
-
-        Placed upper{size("uper-arm.png"), {}, s};
-        upper.position = {character.position.x + n.upperArm.x * cb.size.width,
-                          character.position.y + n.upperArm.y * cb.size.height};
-        const Placed swinging{
-            size("middel-arm.png"),
-            {upper.position.x - n.swingArmLeft * upper.box().size.width, upper.position.y},
-            s,
-            {0.5f, 1.0f},
-            n.swing};
-        const mx::Size head = size("xray-machine.png");
-        const mx::Vec2 mount =
-            swinging.toParent().apply({swinging.size.width - n.head.x * head.width,
-                                       swinging.size.height - n.head.y * head.height});
-        Placed film{size("xray.png"), {}, s};
-        film.position = {mount.x, mount.y - n.filmBelow * film.box().size.height};
-
-        EXPECT_TRUE(contains(window(), film.box())) << "film " << str(film.box());
-        EXPECT_TRUE(contains(film.box(), mouthBox))
-            << "film " << str(film.box()) << ", mouth " << str(mouthBox);
-    }
-}
-
-// ---- final screen ----
-
-// The portrait and the table stand on the bottom edge, centred; the mouth sits at these
-// fractions of the portrait; the next-patient button at these fractions of the window.
-constexpr mx::Vec2 kFinalMouth{0.498f, 0.492f};
-constexpr mx::Vec2 kNextPatient{0.85f, 0.85f};
-
-TEST_P(ContentLayout, FinalCharacterAndTableFitTheWindow) {
-    Placed table{size("final-screen-table.png"), {}, s};
-    table.position = {win.width / 2, table.box().size.height / 2};
-    const mx::Rect tb = table.box();
-    const Placed button{
-        size("next-patient.png"), {kNextPatient.x * win.width, kNextPatient.y * win.height}, s};
-    // The table runs from edge to edge, and its top stays in the window.
-    EXPECT_LE(tb.minX(), 0.0f) << "table " << str(tb);
-    EXPECT_GE(tb.maxX(), win.width) << "table " << str(tb);
-    EXPECT_LE(tb.maxY(), win.height) << "table " << str(tb);
-    EXPECT_TRUE(contains(window(), button.box())) << "button " << str(button.box());
-    for (int patient = 1; patient <= 2; ++patient) {
-        SCOPED_TRACE("patient " + std::to_string(patient));
-        Placed character{size("character-" + std::to_string(patient) + ".png"), {}, s};
-        character.position = {win.width / 2, character.box().size.height / 2};
-        const mx::Rect cb = character.box();
-        const Placed mouth{size("mouth-7.png"), character.at(kFinalMouth.x, kFinalMouth.y)};
-        const mx::Rect mouthBox = worldBox(character.toParent(), mouth);
-        EXPECT_TRUE(contains(window(), cb)) << "character " << str(cb);
-        EXPECT_GE(mouthBox.minY(), tb.maxY())
-            << "the table hides the mouth: mouth " << str(mouthBox) << ", table " << str(tb);
-        EXPECT_FALSE(cb.intersectsRect(button.box()))
-            << "character " << str(cb) << ", button " << str(button.box());
     }
 }
 

@@ -72,10 +72,14 @@ TEST_F(Selection, PatientTwoAtTheLastStageGoesStraightToTheFinalScreen) {
     store.setBool("char2Diag", false);
     store.setInt("mouthNumber2", 9);
     tap(h, only(h, "Ziza.png"));
-    EXPECT_EQ(store.getInt("mouthNumber2"), 7);
     EXPECT_FALSE(logged(h, "NUMBER3 : 2"));
     h.step(0.9);
     EXPECT_EQ(h.sceneName(), "FinalBrace");
+    // The stage was clamped to the last before the final screen read it; that screen
+    // then started the treatment over.
+    EXPECT_EQ(only(h, "mouth-7.png")->getParent(), only(h, "character-2.png"));
+    EXPECT_EQ(store.getInt("mouthNumber2"), 1);
+    EXPECT_TRUE(store.getBool("char2Diag"));
 }
 
 TEST_F(Selection, BackKeyReturnsToTheTitleThroughAOneSecondFade) {

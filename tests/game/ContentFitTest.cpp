@@ -1,0 +1,103 @@
+// Whether the pictures of the diagnosis and the final screen fit the layout they are
+// placed in, read from the real screens' node trees on the reference window and on a
+// tall phone:
+// - the X-ray film comes to rest over the mouth, inside the window;
+// - the final screen's table runs from edge to edge below the mouth, and the patient
+//   and the next-patient button stand in the window, clear of each other.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "game/treatment/DiagnosisBrace.h"
+#include "game/treatment/FinalBrace.h"
+#include "harness/Harness.h"
+#include "harness/Playthrough.h"
+
+namespace molarix {
+namespace {
+
+struct Window {
+    int width;
+    int height;
+};
+
+std::string str(const mx::Rect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "x %.1f..%.1f y %.1f..%.1f", r.minX(), r.maxX(), r.minY(),
+                  r.maxY());
+    return text;
+}
+
+bool contains(const mx::Rect& outer, const mx::Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() &&
+           inner.minY() >= outer.minY() && inner.maxY() <= outer.maxY();
+}
+
+// Opens the screen for the patient at the stage on a launched game.
+template <class T>
+T* open(Harness& h, Window win, int patient, int stage) {
+    h.launch(win.width, win.height);
+    h.director().store().setInt("characerSelect", patient);
+    h.director().store().setInt(patient == 2 ? "mouthNumber2" : "mouthNumber", stage);
+    mx::Director::get().replaceScene(T::scene());
+    h.stepFrames(1);
+    return h.screen<T>();
+}
+
+class ContentFit : public ::testing::TestWithParam<Window> {
+  protected:
+    mx::Rect window() const {
+        return {0.0f, 0.0f, float(GetParam().width), float(GetParam().height)};
+    }
+};
+
+TEST_P(ContentFit, XrayFilmComesToRestOverTheMouthInsideTheWindow) {
+    for (int patient = 1; patient <= 2; ++patient) {
+        SCOPED_TRACE("patient " + std::to_string(patient));
+        Harness h;
+        DiagnosisBrace* screen = open<DiagnosisBrace>(h, GetParam(), patient, 1);
+        ASSERT_NE(screen, nullptr);
+        h.step(7.5);  // the machine has swung in and the film is in
+        ASSERT_NE(screen->xrayFilm(), nullptr);
+        const mx::Rect film = play::screenBox(screen->xrayFilm());
+        const mx::Rect mouth = play::screenBox(screen->mouth());
+        EXPECT_TRUE(contains(window(), film)) << "film " << str(film);
+        EXPECT_TRUE(contains(film, mouth)) << "film " << str(film) << ", mouth " << str(mouth);
+        EXPECT_TRUE(contains(window(), play::screenBox(screen->xrayMachine())))
+            << "the X-ray head " << str(play::screenBox(screen->xrayMachine()));
+    }
+}
+
+TEST_P(ContentFit, FinalPatientAndTableFitTheWindow) {
+    for (int patient = 1; patient <= 2; ++patient) {
+        SCOPED_TRACE("patient " + std::to_string(patient));
+        Harness h;
+        FinalBrace* screen = open<FinalBrace>(h, GetParam(), patient, 7);
+        ASSERT_NE(screen, nullptr);
+        const mx::Rect table = play::screenBox(screen->finalTable());
+        const mx::Rect character = play::screenBox(screen->character());
+        const mx::Rect mouth = play::screenBox(screen->mouth());
+        const mx::Rect button = play::screenBox(screen->nextPatientButton());
+        EXPECT_LE(table.minX(), 0.0f) << "table " << str(table);
+        EXPECT_GE(table.maxX(), window().maxX()) << "table " << str(table);
+        EXPECT_LE(table.maxY(), window().maxY()) << "table " << str(table);
+        EXPECT_TRUE(contains(window(), button)) << "button " << str(button);
+        EXPECT_TRUE(contains(window(), character)) << "character " << str(character);
+        EXPECT_GE(mouth.minY(), table.maxY())
+            << "the table hides the mouth: mouth " << str(mouth) << ", table " << str(table);
+        EXPECT_FALSE(character.intersectsRect(button))
+            << "character " << str(character) << ", button " << str(button);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ContentFit,
+                         ::testing::Values(Window{768, 1024}, Window{1080, 1920}),
+                         [](const ::testing::TestParamInfo<Window>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace molarix
