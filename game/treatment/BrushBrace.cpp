@@ -72,9 +72,53 @@ constexpr const char* kFireworks = "doneFirework.plist";
 constexpr mx::Vec2 kSparkleSlots[] = {
     {0.0f, 0.0f}, {0.0f, -0.3f}, {-0.35f, -0.2f}, {0.35f, -0.2f}, {0.0f, 0.3f}};
 
+// The tool groups that take turns: the remover alone, the three brushing tools, the
+// machine alone.
+constexpr int kRemoverGroup = 0;
+constexpr int kBrushingGroup = 1;
+constexpr int kMachineGroup = 2;
+
 }  // namespace
 
 BrushBrace::BrushBrace() : BrushingTools(treatment::valuesFor(treatment::Screen::Brush), 0.0f) {
+    defineBrushingStages();
+}
+
+void BrushBrace::defineBrushingStages() {
+    auto moveIn = [this] { toolsMoveIn(); };
+    defineStages({
+        // The first touch end after the last spot is scraped off ends the scraping.
+        {.name = "Remover",
+         .entry = {{"toolsMoveIn", values_.toolsInDelay, moveIn}},
+         .done = [this] { return allDirtRemoved(); },
+         .end = treatment::StageEnd::TouchEnd,
+         .next = int(Stage::Brushing) - 1},
+        {.name = "Brushing",
+         .entry = {{"start", 0,
+                    [this] {
+                        createParticleAtPosition(mouthWorldPosition_);
+                        setTouchEnabled(false);
+                    }},
+                   {"toolsMoveIn", kNextStageDelay, moveIn}},
+         .end = treatment::StageEnd::Explicit,
+         .next = int(Stage::Bleaching) - 1},
+        {.name = "Bleaching",
+         .entry = {{"start", 0,
+                    [this] {
+                        brushDone_ = false;
+                        setTouchEnabled(false);
+                    }},
+                   {"toolsMoveIn", kNextStageDelay, moveIn}},
+         .end = treatment::StageEnd::Explicit,
+         .next = int(Stage::Leaving) - 1},
+        // Bleached: touch comes back a second later, the machine calls for the touch that
+        // leads on, and the next return of a tool makes the screen leave.
+        {.name = "Leaving",
+         .entry = {{"start", 0, [this] { showBleachedTeeth(); }},
+                   {"touchTrue", kTouchAfterBleach, [this] { touchTrue(); }},
+                   {"completeAnimation", kJellyPeriod, [this] { completeAnimation(); }, true}},
+         .end = treatment::StageEnd::Explicit},
+    });
 }
 
 std::shared_ptr<BrushBrace> BrushBrace::create() {
@@ -97,7 +141,7 @@ void BrushBrace::creatGameScreen() {
     }
     dirtRemover_ = addScaledSprite(this, kRemover, kToolZ, trayPoint(kBelowTray.x, kBelowTray.y));
     removerTip_ = addTip(dirtRemover_, kRemoverTip);
-    createBrushingTools();
+    createBrushingTools(kBrushingGroup);
     mouthWorldPosition_ = character_->convertToWorldSpace(mouth_->getPosition());
     bleachingMachine_ =
         addScaledSprite(this, kMachineInTray, kToolZ, trayPoint(kBelowTray.x, kBelowTray.y));
@@ -107,27 +151,65 @@ void BrushBrace::creatGameScreen() {
     light->setPosition(0.5f * machineSize.width, 0.5f * machineSize.height);
     light->setVisible(false);
     bleachLight_ = bleachingMachine_->addChild(std::move(light), -1);
+    createRemoverAndMachine();
     startBlinkingAndTools();
 }
 
+void BrushBrace::createRemoverAndMachine() {
+    // The remover scrapes one spot per move at most.
+    removerTool_ = &addTool({
+        .sprite = dirtRemover_,
+        .tip = removerTip_,
+        .group = kRemoverGroup,
+        .targets = int(greenDirt_.size()),
+        .onTarget =
+            [this](int i) {
+                return !dirtRemoved_[i] && helper_->childToChildCollision(
+                                               mouth_, greenDirt_[i], dirtRemover_, removerTip_);
+            },
+        .hit =
+            [this](int i) {
+                fungusInPosition(greenDirt_[i]);
+                dirtRemoved_[i] = true;
+            },
+        .oneHitPerMove = true,
+    });
+    // The machine can be picked up at any time; once it has bleached, holding it over
+    // the mouth again starts nothing.
+    machineTool_ = &addTool({
+        .sprite = bleachingMachine_,
+        .tip = bleachLight_,
+        .heldPicture = kMachineHeld,
+        .trayPicture = kMachineInTray,
+        .group = kMachineGroup,
+        .targets = 1,
+        .onTarget =
+            [this](int) {
+                return !bleachStarted_ && helper_->childToChildCollision(
+                                              bleachingMachine_, bleachLight_, character_, mouth_);
+            },
+        .hit = [this](int) { bleechMoveToPosition(); },
+    });
+}
+
 void BrushBrace::toolsMoveIn() {
-    switch (toolPhase_) {
+    switch (toolPhase()) {
         case Stage::Remover:
-            removerHome_ = trayPoint(kInTray.x, kInTray.y);
-            slideTo(dirtRemover_, removerHome_, kRemoverIn);
+            removerTool_->home = trayPoint(kInTray.x, kInTray.y);
+            slideTo(dirtRemover_, removerTool_->home, kRemoverIn);
             armEnableMainTouch(kRemoverTouchOn);
-            after("toolParticle", kRemoverSparkle, [this] { toolParticle(); });
+            stageAfter("toolParticle", kRemoverSparkle, [this] { toolParticle(); });
             break;
         case Stage::Brushing:
-            after("fungMoveOut", kRemoverOutDelay, [this] { fungMoveOut(); });
+            stageAfter("fungMoveOut", kRemoverOutDelay, [this] { fungMoveOut(); });
             scheduleBrushingToolsIn();
             armEnableMainTouch(kBrushingTouchOn);
             break;
         case Stage::Bleaching:
             moveBrushingToolsOut(kHoseAndSuctionOut);
-            machineHome_ = trayPoint(kInTray.x, kInTray.y);
-            slideTo(bleachingMachine_, machineHome_, kMachineIn);
-            after("toolParticle", kMachineSparkle, [this] { toolParticle(); });
+            machineTool_->home = trayPoint(kInTray.x, kInTray.y);
+            slideTo(bleachingMachine_, machineTool_->home, kMachineIn);
+            stageAfter("toolParticle", kMachineSparkle, [this] { toolParticle(); });
             armEnableMainTouch(kMachineTouchOn);
             break;
         case Stage::Leaving:
@@ -146,58 +228,14 @@ void BrushBrace::fungMoveOut() {
 }
 
 void BrushBrace::pickUp(mx::Vec2 point) {
-    if (heldTool_) {
-        sendHeldToolHome();
-        // After the bleaching the machine stays on the mouth while the screen leaves.
-        if (bleached()) {
-            bleachingMachine_->stopAllActions();
-        }
+    const bool wasHolding = heldTool_ != nullptr;
+    returnHeldTool();
+    // After the bleaching the machine stays on the mouth while the screen leaves.
+    if (wasHolding && bleached()) {
+        bleachingMachine_->stopAllActions();
     }
-    mx::Sprite* picked = nullptr;
-    if (isTouchable(dirtRemover_, point)) {
-        picked = dirtRemover_;
-    }
-    if (mx::Sprite* tool = pickBrushingTool(point)) {
-        picked = tool;
-    }
-    // The machine can be picked up at any time; once it has bleached, holding it over
-    // the mouth again starts nothing (see drag()).
-    if (isTouchable(bleachingMachine_, point)) {
-        bleachingMachine_->setTexture(kMachineHeld);
-        picked = bleachingMachine_;
-    }
-    if (picked) {
-        hold(picked);
-    }
-}
-
-void BrushBrace::drag(mx::Vec2 point) {
-    if (!heldTool_) {
-        return;
-    }
-    if (heldTool_ == dirtRemover_) {
-        scrape(point);
-    } else if (heldTool_ == bleachingMachine_) {
-        bleachingMachine_->setPosition(point);
-        if (!bleachStarted_ &&
-            helper_->childToChildCollision(bleachingMachine_, bleachLight_, character_, mouth_)) {
-            bleechMoveToPosition();
-        }
-    } else {
-        dragBrushingTool(point);
-    }
-}
-
-void BrushBrace::scrape(mx::Vec2 point) {
-    dirtRemover_->setPosition(point);
-    // One spot per move at most.
-    for (size_t i = 0; i < greenDirt_.size(); ++i) {
-        if (!dirtRemoved_[i] &&
-            helper_->childToChildCollision(mouth_, greenDirt_[i], dirtRemover_, removerTip_)) {
-            fungusInPosition(greenDirt_[i]);
-            dirtRemoved_[i] = true;
-            return;
-        }
+    if (treatment::Tool* tool = toolAt(point)) {
+        hold(*tool);
     }
 }
 
@@ -210,48 +248,15 @@ bool BrushBrace::allDirtRemoved() const {
     return std::all_of(dirtRemoved_.begin(), dirtRemoved_.end(), [](bool r) { return r; });
 }
 
-void BrushBrace::release() {
-    // The first touch end after the last spot is scraped off ends the remover's stage.
-    const bool scrapingOver = toolPhase_ == Stage::Remover && allDirtRemoved();
-    if (scrapingOver) {
-        createParticleAtPosition(mouthWorldPosition_);
-    }
-    mx::Sprite* tool = heldTool_;
-    if (tool) {
-        moveBackSprite(tool, heldToolHome_);
-    }
-    releaseBrushingTool(tool);
-    if (tool == bleachingMachine_) {
-        bleachingMachine_->setTexture(kMachineInTray);
-    }
-    if (scrapingOver) {
-        toolPhase_ = Stage::Brushing;
-        after("toolsMoveIn", kNextStageDelay, [this] { toolsMoveIn(); });
-        setTouchEnabled(false);
-    }
-    heldTool_ = nullptr;
-}
-
 void BrushBrace::brushingFinished() {
-    toolPhase_ = Stage::Bleaching;
-    brushDone_ = false;
-    after("toolsMoveIn", kNextStageDelay, [this] { toolsMoveIn(); });
-    setTouchEnabled(false);
+    goToStage(int(Stage::Bleaching) - 1);
 }
 
 void BrushBrace::moveBackSprite(mx::Sprite* sprite, mx::Vec2 point) {
-    mx::Vec2 home = point;
-    if (sprite == dirtRemover_) {
-        home = removerHome_;
-    } else if (sprite == bleachingMachine_) {
-        home = machineHome_;
-    } else {
-        home = brushingHome(sprite, point);
-    }
-    TreatmentScreen::moveBackSprite(sprite, home);
+    TreatmentScreen::moveBackSprite(sprite, point);
     if (lightBlinks_ == kLightBlinks) {
-        after("toolsMoveIn", kLeaveDelay, [this] { toolsMoveIn(); });
-        after("replace", kReplaceDelay, [this] { replace(); });
+        stageAfter("toolsMoveIn", kLeaveDelay, [this] { toolsMoveIn(); });
+        stageAfter("replace", kReplaceDelay, [this] { replace(); });
     }
 }
 
@@ -290,17 +295,17 @@ void BrushBrace::lightOn() {
 }
 
 void BrushBrace::lightChecking() {
-    if (bleached()) {
-        return;
+    if (!bleached()) {
+        goToStage(int(Stage::Leaving) - 1);
     }
+}
+
+void BrushBrace::showBleachedTeeth() {
     bleachingMachine_->setTexture(kMachineDone);
     mouth_->setTexture(numbered("mouth-%d.png", mouthImageNumber_));
     bleechedGameScreen();
     bleachLight_->setVisible(false);
-    after("touchTrue", kTouchAfterBleach, [this] { touchTrue(); });
     createParticleAtPosition(mouthWorldPosition_);
-    every("completeAnimation", kJellyPeriod, [this] { completeAnimation(); });
-    toolPhase_ = Stage::Leaving;
 }
 
 void BrushBrace::touchTrue() {

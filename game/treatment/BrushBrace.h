@@ -27,7 +27,8 @@ class BrushBrace : public BrushingTools {
     std::string className() const override { return "BrushBrace"; }
 
     void creatGameScreen() override;
-    void toolsMoveIn() override;
+    // Brings in or takes out the tools of the stage.
+    void toolsMoveIn();
     // Sends a tool to its own tray place, whatever `point`; once bleached, leaves.
     void moveBackSprite(mx::Sprite* sprite, mx::Vec2 point) override;
     void fungusInPosition(mx::Sprite* dirt);
@@ -42,24 +43,23 @@ class BrushBrace : public BrushingTools {
     void createParticleAtPosition(mx::Vec2 point);
     void replace();
 
-    Stage toolPhase() const { return toolPhase_; }
+    Stage toolPhase() const { return Stage(stage() + 1); }
     int lightBlinks() const { return lightBlinks_; }
     mx::Sprite* dirtRemover() const { return dirtRemover_; }
     mx::Sprite* bleachingMachine() const { return bleachingMachine_; }
 
   protected:
     void pickUp(mx::Vec2 point) override;
-    void drag(mx::Vec2 point) override;
-    void release() override;
     void brushingFinished() override;
     mx::Vec2 particleSlotPosition(int slot) const override;
 
   private:
-    void scrape(mx::Vec2 point);
+    void defineBrushingStages();
+    void createRemoverAndMachine();
+    void showBleachedTeeth();
     bool allDirtRemoved() const;
-    bool bleached() const { return toolPhase_ == Stage::Leaving; }
+    bool bleached() const { return toolPhase() == Stage::Leaving; }
 
-    Stage toolPhase_ = Stage::Remover;
     mx::Sprite* dirtRemover_ = nullptr;
     mx::Sprite* removerTip_ = nullptr;
     std::array<mx::Sprite*, 4> greenDirt_{};
@@ -69,7 +69,8 @@ class BrushBrace : public BrushingTools {
     int lightBlinks_ = 0;
     // Set when the machine reaches the mouth: the bleaching runs once.
     bool bleachStarted_ = false;
-    mx::Vec2 removerHome_, machineHome_;
+    treatment::Tool* removerTool_ = nullptr;
+    treatment::Tool* machineTool_ = nullptr;
     mx::Vec2 mouthWorldPosition_;
 };
 

@@ -103,7 +103,7 @@ BrushingTools::BrushingTools(const treatment::ScreenValues& values, float sparkl
     : TreatmentScreen(values), sparkleDelay_(sparkleDelay) {
 }
 
-void BrushingTools::createBrushingTools() {
+void BrushingTools::createBrushingTools(int group) {
     auto tool = [this](const ToolPlace& place) {
         mx::Sprite* sprite = addScaledSprite(this, place.file, kToolZ, {});
         sprite->setPosition(trayPoint(place.start.x, place.start.y));
@@ -126,6 +126,65 @@ void BrushingTools::createBrushingTools() {
     suction_ = tool(kSuctionPlace);
     hoseNozzle_ = addTip(waterHose_, kHosePlace.tip);
     suctionTip_ = addTip(suction_, kSuctionPlace.tip);
+
+    brushTool_ = &addTool({
+        .sprite = brush_,
+        .tip = brushTip_,
+        .heldPicture = kBrushInUse,
+        .trayPicture = kBrushPlace.file,
+        .group = group,
+        .done = &brushDone_,
+        .targets = 1,
+        .onTarget =
+            [this](int) {
+                return !brushDone_ &&
+                       helper_->childToChildCollision(brush_, brushTip_, character_, mouth_);
+            },
+        .hit = [this](int) { brushed(); },
+    });
+    hoseTool_ = &addTool({
+        .sprite = waterHose_,
+        .tip = hoseNozzle_,
+        .group = group,
+        .done = &waterDone_,
+        .follow =
+            [](mx::Vec2 p) {
+                return mx::Vec2{p.x + Utils::getWidth(kHoseOffsetX),
+                                p.y + Utils::getHeight(kHoseOffsetY)};
+            },
+        .mayFollow = [this] { return !waterDone_ && belowFollowLimit(waterHose_); },
+        .targets = 1,
+        .onTarget =
+            [this](int) {
+                return !waterDone_ && helper_->childCollision(waterHose_, hoseNozzle_, foam_);
+            },
+        .hit = [this](int) { rinsed(); },
+        .letGo =
+            [this] {
+                if (!waterDone_ && sprayActive_) {
+                    removeSpray();
+                }
+            },
+    });
+    suctionTool_ = &addTool({
+        .sprite = suction_,
+        .tip = suctionTip_,
+        .group = group,
+        .done = &suctionDone_,
+        .follow =
+            [this](mx::Vec2 p) {
+                mx::Size s = suction_->getBoundingBox().size;
+                return mx::Vec2{p.x + kSuctionOffset.x * s.width,
+                                p.y + kSuctionOffset.y * s.height};
+            },
+        .mayFollow = [this] { return belowFollowLimit(suction_); },
+        .targets = 1,
+        .onTarget =
+            [this](int) {
+                return !suctionDone_ && helper_->childCollision(suction_, suctionTip_, drool_);
+            },
+        .hit = [this](int) { suckWaterMoveToPosition(); },
+    });
 }
 
 void BrushingTools::bleechedGameScreen() {
@@ -148,19 +207,19 @@ void BrushingTools::scheduleBrushingToolsIn() {
 }
 
 void BrushingTools::brushMoveIn() {
-    brushHome_ = trayPoint(kBrushPlace.home.x, kBrushPlace.home.y);
-    slideTo(brush_, brushHome_, kSlideIn);
-    after("toolParticle", kArrivalSparkle, [this] { toolParticle(); });
+    brushTool_->home = trayPoint(kBrushPlace.home.x, kBrushPlace.home.y);
+    slideTo(brush_, brushTool_->home, kSlideIn);
+    stageAfter("toolParticle", kArrivalSparkle, [this] { toolParticle(); });
 }
 
 void BrushingTools::waterMoveIn() {
-    hoseHome_ = trayPoint(kHosePlace.home.x, kHosePlace.home.y);
-    slideTo(waterHose_, hoseHome_, kSlideIn);
+    hoseTool_->home = trayPoint(kHosePlace.home.x, kHosePlace.home.y);
+    slideTo(waterHose_, hoseTool_->home, kSlideIn);
 }
 
 void BrushingTools::suckMoveIn() {
-    suctionHome_ = trayPoint(kSuctionPlace.home.x, kSuctionPlace.home.y);
-    slideTo(suction_, suctionHome_, kSlideIn);
+    suctionTool_->home = trayPoint(kSuctionPlace.home.x, kSuctionPlace.home.y);
+    slideTo(suction_, suctionTool_->home, kSlideIn);
 }
 
 void BrushingTools::moveBrushingToolsOut(float farFactor) {
@@ -171,54 +230,6 @@ void BrushingTools::moveBrushingToolsOut(float farFactor) {
     }
 }
 
-mx::Vec2 BrushingTools::brushingHome(const mx::Sprite* tool, mx::Vec2 otherwise) const {
-    if (tool == brush_) {
-        return brushHome_;
-    }
-    if (tool == waterHose_) {
-        return hoseHome_;
-    }
-    if (tool == suction_) {
-        return suctionHome_;
-    }
-    return otherwise;
-}
-
-mx::Sprite* BrushingTools::pickBrushingTool(mx::Vec2 point) {
-    const TurnTool order[] = {
-        {brush_, &brushDone_},
-        {waterHose_, &waterDone_},
-        {suction_, &suctionDone_},
-    };
-    mx::Sprite* picked = pickInTurn(order, point);
-    if (picked == brush_) {
-        brush_->setTexture(kBrushInUse);
-    }
-    return picked;
-}
-
-bool BrushingTools::dragBrushingTool(mx::Vec2 point) {
-    if (heldTool_ == brush_) {
-        brushMoved(point);
-    } else if (heldTool_ == waterHose_) {
-        hoseMoved(point);
-    } else if (heldTool_ == suction_) {
-        suctionMoved(point);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void BrushingTools::releaseBrushingTool(mx::Sprite* tool) {
-    if (tool == brush_) {
-        brush_->setTexture(kBrushPlace.file);
-    }
-    if (tool == waterHose_ && !waterDone_ && sprayActive_) {
-        removeSpray();
-    }
-}
-
 bool BrushingTools::belowFollowLimit(const mx::Node* tool) const {
     return tool->getPositionY() + kFollowToolHeight * tool->getBoundingBox().size.height <=
            kFollowWindowHeight * winSize_.height;
@@ -226,17 +237,13 @@ bool BrushingTools::belowFollowLimit(const mx::Node* tool) const {
 
 void BrushingTools::completionSparkle() {
     if (sparkleDelay_ > 0) {
-        after("toolParticle", sparkleDelay_, [this] { toolParticle(); });
+        stageAfter("toolParticle", sparkleDelay_, [this] { toolParticle(); });
     } else {
         toolParticle();
     }
 }
 
-void BrushingTools::brushMoved(mx::Vec2 point) {
-    brush_->setPosition(point);
-    if (brushDone_ || !helper_->childToChildCollision(brush_, brushTip_, character_, mouth_)) {
-        return;
-    }
+void BrushingTools::brushed() {
     mx::Director::get().audio().playEffect(kBrushSound);
     foam_->setOpacity(brushCounter_);
     brushCounter_ += kBrushStep;
@@ -249,17 +256,7 @@ void BrushingTools::brushMoved(mx::Vec2 point) {
     }
 }
 
-void BrushingTools::hoseMoved(mx::Vec2 point) {
-    if (waterDone_) {
-        return;
-    }
-    if (belowFollowLimit(waterHose_)) {
-        waterHose_->setPosition(point.x + Utils::getWidth(kHoseOffsetX),
-                                point.y + Utils::getHeight(kHoseOffsetY));
-    }
-    if (!helper_->childCollision(waterHose_, hoseNozzle_, foam_)) {
-        return;
-    }
+void BrushingTools::rinsed() {
     waterCounter_ += kWaterStep;
     brushCounter_ -= kWaterStep;
     drool_->setOpacity(waterCounter_);
@@ -296,17 +293,6 @@ void BrushingTools::removeSpray() {
     sprayActive_ = false;
 }
 
-void BrushingTools::suctionMoved(mx::Vec2 point) {
-    if (belowFollowLimit(suction_)) {
-        mx::Size s = suction_->getBoundingBox().size;
-        suction_->setPosition(point.x + kSuctionOffset.x * s.width,
-                              point.y + kSuctionOffset.y * s.height);
-    }
-    if (!suctionDone_ && helper_->childCollision(suction_, suctionTip_, drool_)) {
-        suckWaterMoveToPosition();
-    }
-}
-
 void BrushingTools::suckWaterMoveToPosition() {
     setTouchEnabled(false);
     float suctionWidth = suction_->getBoundingBox().size.width;
@@ -325,7 +311,7 @@ void BrushingTools::suckDrool() {
 }
 
 void BrushingTools::suckMoveOut() {
-    sendHeldToolHome();
+    returnHeldTool();
     if (brushDone_ && waterDone_ && suctionDone_) {
         brushingFinished();
     }

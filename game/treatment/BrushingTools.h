@@ -40,20 +40,13 @@ class BrushingTools : public TreatmentScreen {
     // `sparkleDelay`: how long after a tool is done its sparkle comes (0: at once).
     BrushingTools(const treatment::ScreenValues& values, float sparkleDelay);
 
-    // Brush with its tip, foam, hose, drool, suction and the hose's and suction's tips.
-    void createBrushingTools();
+    // Brush with its tip, foam, hose, drool, suction and the hose's and suction's
+    // tips, and their records in the tool table: they take turns as `group`.
+    void createBrushingTools(int group);
     // The three move-ins at their times.
     void scheduleBrushingToolsIn();
     // Brush down out of the window, hose and suction to `farFactor` times their y.
     void moveBrushingToolsOut(float farFactor);
-    // The brushing tool touched in its turn, or null.
-    mx::Sprite* pickBrushingTool(mx::Vec2 point);
-    // Works with the held tool; false when the held tool is not a brushing tool.
-    bool dragBrushingTool(mx::Vec2 point);
-    // What letting go of `tool` undoes: the brush's tray picture, a running spray.
-    void releaseBrushingTool(mx::Sprite* tool);
-    // The tray place of a brushing tool, or `otherwise`.
-    mx::Vec2 brushingHome(const mx::Sprite* tool, mx::Vec2 otherwise) const;
     // All three tools are done (called from suckMoveOut).
     virtual void brushingFinished() = 0;
 
@@ -73,12 +66,13 @@ class BrushingTools : public TreatmentScreen {
     bool suctionDone_ = false;
     bool sprayActive_ = false;
     std::array<mx::Sprite*, 8> infectionSprites_{};
-    mx::Vec2 brushHome_, hoseHome_, suctionHome_;
+    treatment::Tool* brushTool_ = nullptr;
+    treatment::Tool* hoseTool_ = nullptr;
+    treatment::Tool* suctionTool_ = nullptr;
 
   private:
-    void brushMoved(mx::Vec2 point);
-    void hoseMoved(mx::Vec2 point);
-    void suctionMoved(mx::Vec2 point);
+    void brushed();
+    void rinsed();
     void removeSpray();
     void completionSparkle();
     bool belowFollowLimit(const mx::Node* tool) const;

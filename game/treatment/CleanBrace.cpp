@@ -17,6 +17,22 @@ constexpr mx::Vec2 kSparkleSlots[] = {{0.0f, -0.1f}, {-0.35f, 0.0f}, {0.35f, 0.0
 
 CleanBrace::CleanBrace()
     : BrushingTools(treatment::valuesFor(treatment::Screen::Clean), kSparkleDelay) {
+    auto moveIn = [this] { toolsMoveIn(); };
+    defineStages({
+        {.name = "ToolsIn",
+         .entry = {{"toolsMoveIn", values_.toolsInDelay, moveIn}},
+         .end = treatment::StageEnd::Explicit,
+         .next = int(Stage::ToolsOut) - 1},
+        {.name = "ToolsOut",
+         .entry = {{"start", 0,
+                    [this] {
+                        // The brush may be caught and used once more while the tools leave.
+                        brushDone_ = false;
+                        setTouchEnabled(false);
+                    }},
+                   {"toolsMoveIn", kToolsOutDelay, moveIn}},
+         .end = treatment::StageEnd::Explicit},
+    });
 }
 
 std::shared_ptr<CleanBrace> CleanBrace::create() {
@@ -31,56 +47,26 @@ void CleanBrace::creatGameScreen() {
     readPatient();
     // The first stage's teeth are shown with the second stage's picture.
     buildPortrait(numbered("mouth-%d.png", mouthImageNumber_ == 1 ? 2 : mouthImageNumber_));
-    createBrushingTools();
+    createBrushingTools(0);
     bleechedGameScreen();
     startBlinkingAndTools();
 }
 
 void CleanBrace::toolsMoveIn() {
-    switch (toolPhase_) {
+    switch (toolPhase()) {
         case Stage::ToolsIn:
             scheduleBrushingToolsIn();
             armEnableMainTouch(kTouchOnAfterToolsIn);
             break;
         case Stage::ToolsOut:
             moveBrushingToolsOut(kHoseAndSuctionOut);
-            after("replace", kReplaceDelay, [this] { replace(); });
+            stageAfter("replace", kReplaceDelay, [this] { replace(); });
             break;
     }
 }
 
-void CleanBrace::pickUp(mx::Vec2 point) {
-    sendHeldToolHome();
-    if (mx::Sprite* tool = pickBrushingTool(point)) {
-        hold(tool);
-        // A tool caught again on its way home (a second finger, a lost touch end) keeps
-        // its tray place as its home; homed where it was caught, the hose or the suction
-        // could stand above the height they follow the finger at, and never work again.
-        heldToolHome_ = brushingHome(tool, heldToolHome_);
-    }
-}
-
-void CleanBrace::drag(mx::Vec2 point) {
-    if (heldTool_) {
-        dragBrushingTool(point);
-    }
-}
-
-void CleanBrace::release() {
-    mx::Sprite* tool = heldTool_;
-    if (tool) {
-        moveBackSprite(tool, heldToolHome_);
-    }
-    releaseBrushingTool(tool);
-    heldTool_ = nullptr;
-}
-
 void CleanBrace::brushingFinished() {
-    toolPhase_ = Stage::ToolsOut;
-    after("toolsMoveIn", kToolsOutDelay, [this] { toolsMoveIn(); });
-    // The brush may be caught and used once more while the tools leave.
-    brushDone_ = false;
-    setTouchEnabled(false);
+    goToStage(int(Stage::ToolsOut) - 1);
 }
 
 mx::Vec2 CleanBrace::particleSlotPosition(int slot) const {

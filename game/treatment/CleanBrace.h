@@ -23,22 +23,17 @@ class CleanBrace : public BrushingTools {
     std::string className() const override { return "CleanBrace"; }
 
     void creatGameScreen() override;
-    void toolsMoveIn() override;
+    // Brings the tools in, or takes them out, by the stage.
+    void toolsMoveIn();
     // The delayed advertising call; this screen has nothing to advertise.
     void callAd() { callAdd(); }
     void replace();
 
-    Stage toolPhase() const { return toolPhase_; }
+    Stage toolPhase() const { return Stage(stage() + 1); }
 
   protected:
-    void pickUp(mx::Vec2 point) override;
-    void drag(mx::Vec2 point) override;
-    void release() override;
     void brushingFinished() override;
     mx::Vec2 particleSlotPosition(int slot) const override;
-
-  private:
-    Stage toolPhase_ = Stage::ToolsIn;
 };
 
 }  // namespace molarix

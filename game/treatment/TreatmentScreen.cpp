@@ -160,8 +160,8 @@ void TreatmentScreen::startBlinkingAndTools() {
         every("eyeMovementsOpen", kFirstOpen, [this] { eyeMovementsOpen(); });
         every("eyeMovementsShut", values_.blinkPeriod, [this] { eyeMovementsShut(); });
     }
-    if (values_.toolsInDelay >= 0) {
-        after("toolsMoveIn", values_.toolsInDelay, [this] { toolsMoveIn(); });
+    if (!stages_.empty()) {
+        goToStage(0);
     }
 }
 
@@ -228,20 +228,38 @@ bool TreatmentScreen::isTouchable(const mx::Node* tool, mx::Vec2 point) const {
     return tool && tool->isShown() && helper_->ifContainPoint(tool, point);
 }
 
-mx::Sprite* TreatmentScreen::pickInTurn(std::span<const TurnTool> tools, mx::Vec2 point) {
-    mx::Sprite* picked = nullptr;
-    for (size_t i = 0; i < tools.size(); ++i) {
-        if (*tools[i].done || !isTouchable(tools[i].sprite, point)) {
+treatment::Tool& TreatmentScreen::addTool(treatment::Tool tool) {
+    return tools_.emplace_back(std::move(tool));
+}
+
+treatment::Tool* TreatmentScreen::heldRecord() {
+    for (treatment::Tool& tool : tools_) {
+        if (heldTool_ && tool.sprite == heldTool_) {
+            return &tool;
+        }
+    }
+    return nullptr;
+}
+
+treatment::Tool* TreatmentScreen::toolAt(mx::Vec2 point) {
+    treatment::Tool* picked = nullptr;
+    for (treatment::Tool& tool : tools_) {
+        if (tool.isDone() || !isTouchable(tool.sprite, point)) {
             continue;
         }
-        size_t turn = 0;
-        while (*tools[turn].done) {
-            ++turn;
+        treatment::Tool* turn = nullptr;
+        for (treatment::Tool& other : tools_) {
+            if (other.group == tool.group && !other.isDone()) {
+                turn = &other;
+                break;
+            }
         }
-        if (turn == i) {
-            picked = tools[i].sprite;
-        } else if (tools[turn].sprite->isShown()) {
-            bounce(tools[turn].sprite);
+        if (turn == &tool) {
+            if (!tool.ready || tool.ready()) {
+                picked = &tool;
+            }
+        } else if (turn->sprite->isShown()) {
+            bounce(turn->sprite);
         }
     }
     return picked;
@@ -251,17 +269,114 @@ void TreatmentScreen::bounce(mx::Node* node) {
     helping::createBounceAnimation(node, true, node->getScale());
 }
 
-void TreatmentScreen::hold(mx::Sprite* tool) {
-    heldTool_ = tool;
-    heldToolHome_ = tool->getPosition();
+void TreatmentScreen::hold(treatment::Tool& tool) {
+    heldTool_ = tool.sprite;
+    // Always its tray place: a tool caught again on its way home (a second finger, a
+    // lost touch end) must not take the spot where it was caught as its home.
+    heldToolHome_ = tool.home;
+    if (tool.heldPicture) {
+        tool.sprite->setTexture(tool.heldPicture);
+    }
+    if (tool.picked) {
+        tool.picked();
+    }
 }
 
-void TreatmentScreen::sendHeldToolHome() {
-    if (heldTool_) {
-        mx::Sprite* tool = heldTool_;
-        heldTool_ = nullptr;
-        moveBackSprite(tool, heldToolHome_);
+void TreatmentScreen::dragHeldTool(mx::Vec2 point) {
+    treatment::Tool* tool = heldRecord();
+    if (!tool) {
+        return;
     }
+    if (!tool->mayFollow || tool->mayFollow()) {
+        tool->sprite->setPosition(tool->follow ? tool->follow(point) : point);
+    }
+    if (tool->dragged) {
+        tool->dragged();
+    }
+    for (int i = 0; i < tool->targets; ++i) {
+        if (tool->onTarget(i)) {
+            tool->hit(i);
+            if (tool->oneHitPerMove) {
+                break;
+            }
+        }
+    }
+}
+
+void TreatmentScreen::returnHeldTool() {
+    treatment::Tool* tool = heldRecord();
+    heldTool_ = nullptr;
+    if (!tool) {
+        return;
+    }
+    moveBackSprite(tool->sprite, tool->home);
+    if (tool->trayPicture) {
+        tool->sprite->setTexture(tool->trayPicture);
+    }
+    if (tool->letGo) {
+        tool->letGo();
+    }
+}
+
+void TreatmentScreen::pickUp(mx::Vec2 point) {
+    returnHeldTool();
+    if (treatment::Tool* tool = toolAt(point)) {
+        hold(*tool);
+    }
+}
+
+void TreatmentScreen::drag(mx::Vec2 point) {
+    dragHeldTool(point);
+}
+
+void TreatmentScreen::release() {
+    returnHeldTool();
+}
+
+void TreatmentScreen::defineStages(std::vector<treatment::Stage> stages) {
+    stages_ = std::move(stages);
+}
+
+std::string TreatmentScreen::stageKey(const char* step) const {
+    const char* stage = stage_ >= 0 && stage_ < int(stages_.size()) ? stages_[stage_].name : "";
+    return std::string(stage) + "." + step;
+}
+
+void TreatmentScreen::goToStage(int index) {
+    stage_ = index;
+    if (index < 0 || index >= int(stages_.size())) {
+        return;
+    }
+    for (const treatment::StageStep& step : stages_[index].entry) {
+        if (step.repeat) {
+            every(stageKey(step.name), step.delay, step.run);
+        } else if (step.delay > 0) {
+            after(stageKey(step.name), step.delay, step.run);
+        } else {
+            step.run();
+        }
+        if (stage_ != index) {
+            return;  // the step moved on itself
+        }
+    }
+}
+
+bool TreatmentScreen::checkStage(bool touchEnded) {
+    if (stage_ < 0 || stage_ >= int(stages_.size())) {
+        return false;
+    }
+    const treatment::Stage& stage = stages_[stage_];
+    const bool asked = stage.end == treatment::StageEnd::AnyTouch ||
+                       (stage.end == treatment::StageEnd::TouchEnd && touchEnded);
+    if (!asked || !stage.done || !stage.done()) {
+        return false;
+    }
+    goToStage(stage.next);
+    return true;
+}
+
+void TreatmentScreen::stageAfter(const char* step, float delay, std::function<void()> fn) {
+    after(stageKey(step), delay, std::move(fn));
 }
 
 void TreatmentScreen::toolParticle() {
@@ -297,18 +412,21 @@ void TreatmentScreen::keyBackClicked() {
 void TreatmentScreen::onTouchesBegan(const mx::Touches& touches) {
     if (!touches.empty()) {
         pickUp(touches.front().location);
+        checkStage();
     }
 }
 
 void TreatmentScreen::onTouchesMoved(const mx::Touches& touches) {
     if (!touches.empty()) {
         drag(touches.front().location);
+        checkStage();
     }
 }
 
 void TreatmentScreen::onTouchesEnded(const mx::Touches& touches) {
     if (!touches.empty()) {
         release();
+        checkStage(true);
     }
 }
 

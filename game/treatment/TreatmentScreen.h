@@ -1,15 +1,17 @@
 // TreatmentScreen: the skeleton every visit screen is built on. Creation with its
 // analytics message, settings overlay and ad call; the patient portrait with its
-// blinking eyes above the tray; picking tools up in a fixed order, with a bounce for
-// a tool whose turn has not come; sending tools home; the completion sparkle with its
-// slot chain; leaving for the next screen; and the back key to the title screen.
-// A screen passes its row of the values table and adds its tools, targets and stages.
+// blinking eyes above the tray; the tool table (picking tools up in their turn, with
+// a bounce for a tool whose turn has not come; dragging them over their targets;
+// letting go and sending them home); the stages; the completion sparkle with its slot
+// chain; leaving for the next screen; and the back key to the title screen. A screen
+// passes its row of the values table and declares its tools and its stages.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/Layer.h"
 #include "engine/core/ParticleSystem.h"
@@ -18,6 +20,8 @@
 #include "game/shell/ScreenFactory.h"
 #include "game/treatment/ParticleSlots.h"
 #include "game/treatment/ScreenValues.h"
+#include "game/treatment/Stages.h"
+#include "game/treatment/ToolTable.h"
 
 namespace molarix {
 
@@ -32,12 +36,6 @@ struct TipPlace {
     int z;
 };
 
-// A tool that takes its turn in the screen's fixed order; done tools are skipped.
-struct TurnTool {
-    mx::Sprite* sprite;
-    const bool* done;
-};
-
 class TreatmentScreen : public mx::Layer {
   public:
     // Creation in the skeleton's order; false only when the layer cannot start.
@@ -49,8 +47,6 @@ class TreatmentScreen : public mx::Layer {
 
     // Builds the screen; run once from init().
     virtual void creatGameScreen() = 0;
-    // Brings in or takes out the tools of the current stage.
-    virtual void toolsMoveIn() {}
     // Places pupils, irises and the closed eyes for the patient.
     void setCharacterItem();
     void eyeMovementsShut();
@@ -78,6 +74,10 @@ class TreatmentScreen : public mx::Layer {
     mx::Sprite* tray() const { return tray_; }
     mx::Sprite* eyeClose() const { return eyeClose_; }
     const treatment::ScreenValues& values() const { return values_; }
+    // The index of the running stage (< 0 before the first).
+    int stage() const { return stage_; }
+    // The timer key of a step of the running stage.
+    std::string stageKey(const char* step) const;
 
   protected:
     explicit TreatmentScreen(const treatment::ScreenValues& values);
@@ -85,10 +85,12 @@ class TreatmentScreen : public mx::Layer {
     // A file name with a number in it, e.g. numbered("mouth-%d.png", 3).
     static std::string numbered(const char* pattern, int number);
 
-    // ---- the screen's touch work, first touch only ----
-    virtual void pickUp(mx::Vec2 /*point*/) {}
-    virtual void drag(mx::Vec2 /*point*/) {}
-    virtual void release() {}
+    // ---- the screen's touch work, first touch only; after each, the stage's done
+    // test is asked. By default: a new touch sends a held tool home and picks up the
+    // touched tool whose turn it is; a move drags the held tool; an end lets go. ----
+    virtual void pickUp(mx::Vec2 point);
+    virtual void drag(mx::Vec2 point);
+    virtual void release();
     // Where the sparkle of `slot` goes.
     virtual mx::Vec2 particleSlotPosition(int /*slot*/) const { return {}; }
 
@@ -101,7 +103,7 @@ class TreatmentScreen : public mx::Layer {
     mx::Sprite* addScaledSprite(mx::Node* parent, const std::string& file, int z, mx::Vec2 at);
     // An invisible hit sprite on `tool`.
     mx::Sprite* addTip(mx::Sprite* tool, const TipPlace& place);
-    // Blinking with the screen's period, and the tools' arrival.
+    // Blinking with the screen's period, and the first stage.
     void startBlinkingAndTools();
     // The tray's position plus fractions of its width and height.
     mx::Vec2 trayPoint(float fx, float fy) const;
@@ -114,15 +116,33 @@ class TreatmentScreen : public mx::Layer {
     // Shows the sprite and moves it to `to`.
     void slideTo(mx::Sprite* sprite, mx::Vec2 to, float duration);
 
-    // ---- tools ----
+    // ---- the tool table ----
+    // Adds a tool's record; the reference stays valid for the screen's lifetime.
+    treatment::Tool& addTool(treatment::Tool tool);
+    // The held tool's record, or null.
+    treatment::Tool* heldRecord();
     bool isTouchable(const mx::Node* tool, mx::Vec2 point) const;
-    // The touched tool if its turn has come; a touched tool whose turn has not come
-    // picks nothing and bounces the tool whose turn it is. Later tools win.
-    mx::Sprite* pickInTurn(std::span<const TurnTool> tools, mx::Vec2 point);
+    // The touched tool whose turn has come and that is ready, or null. A touched tool
+    // whose turn has not come picks nothing and bounces the tool whose turn it is.
+    // When several are touched, the last in the table wins.
+    treatment::Tool* toolAt(mx::Vec2 point);
     void bounce(mx::Node* node);
-    void hold(mx::Sprite* tool);
-    // Sends a held tool home and lets go of it.
-    void sendHeldToolHome();
+    void hold(treatment::Tool& tool);
+    // The held tool follows the finger and works on its targets.
+    void dragHeldTool(mx::Vec2 point);
+    // Sends the held tool home and lets go of it, the same whether its finger was
+    // lifted or a new touch began while it was held.
+    void returnHeldTool();
+
+    // ---- stages ----
+    void defineStages(std::vector<treatment::Stage> stages);
+    // Makes `index` the running stage and starts its entry steps.
+    void goToStage(int index);
+    // Goes to the next stage if the running stage's done test holds now; `touchEnded`
+    // tells whether a touch has just ended. Returns whether the stage changed.
+    bool checkStage(bool touchEnded = false);
+    // A timer of the running stage.
+    void stageAfter(const char* step, float delay, std::function<void()> fn);
 
     // finishFlurry, then the screen that follows this one, at once.
     void leaveForNextScreen();
@@ -147,6 +167,11 @@ class TreatmentScreen : public mx::Layer {
     mx::Sprite* mouth_ = nullptr;
     std::weak_ptr<mx::ParticleSystem> doneParticle_;
     treatment::ParticleSlots particleSlot_;
+
+  private:
+    std::deque<treatment::Tool> tools_;
+    std::vector<treatment::Stage> stages_;
+    int stage_ = -1;
 };
 
 }  // namespace molarix
