@@ -246,7 +246,8 @@ void Finger::learnFollow() {
 
 mx::Vec2 Finger::aim(mx::Vec2 target) const {
     // Where the tip's rectangle sits relative to the tool does not change as it moves.
-    mx::Vec2 tipCentre = rectangleACentre(tool_, tip_ ? tip_ : tool_);
+    // An item without a tip (a clip, a wire) is aimed by the middle of its box.
+    mx::Vec2 tipCentre = tip_ ? rectangleACentre(tool_, tip_) : boxCentre(tool_);
     mx::Vec2 fromTool = tipCentre - tool_->getPosition();
     return target - fromTool - follow_;
 }

@@ -87,7 +87,8 @@ class Finger {
     void moveTo(mx::Vec2 point);
     // After a move the game has seen: learns the tool's offset from the finger.
     void learnFollow();
-    // The touch point that puts the tip's rectangle A centred on `target`.
+    // The touch point that puts the tip's rectangle A (or, for a tool without a tip,
+    // the middle of its box) centred on `target`.
     mx::Vec2 aim(mx::Vec2 target) const;
     void lift();
     mx::Vec2 last() const { return last_; }

@@ -119,7 +119,7 @@ mx::Sprite* TreatmentScreen::addTip(mx::Sprite* tool, const TipPlace& place) {
     return tip;
 }
 
-void TreatmentScreen::buildPortrait(const std::string& mouthFile) {
+void TreatmentScreen::buildRoom() {
     auto background = mx::Sprite::create("game-bg.png");
     Utils::makeFullSize(background.get());
     background->setPosition(winSize_.width / 2, winSize_.height / 2);
@@ -127,6 +127,10 @@ void TreatmentScreen::buildPortrait(const std::string& mouthFile) {
 
     tray_ = addScaledSprite(this, "tray.png", kTrayZ, {});
     tray_->setPosition(winSize_.width / 2, tray_->getBoundingBox().size.height / 2);
+}
+
+void TreatmentScreen::buildPortrait(const std::string& mouthFile) {
+    buildRoom();
 
     character_ =
         addScaledSprite(this, numbered("character-%d.png", characterNumber_), kCharacterZ, {});

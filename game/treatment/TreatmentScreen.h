@@ -97,6 +97,8 @@ class TreatmentScreen : public mx::Layer {
     // ---- building blocks ----
     // "characerSelect" and the patient's mouth key.
     void readPatient();
+    // The room's background and the tray standing on the bottom edge.
+    void buildRoom();
     // Background, tray, portrait and mouth, then setCharacterItem().
     void buildPortrait(const std::string& mouthFile);
     // A sprite scaled for the window and added to `parent`.
