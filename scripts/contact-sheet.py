@@ -212,6 +212,91 @@ def play_brushing_tools(game, shots):
     use_tool(game, "water-sucking.png", tip, box_of(game, "water-drool.png"), "suction", True, 3)
 
 
+# ---- the braces screen: every item found in the tree and moved by touch ----
+
+BRACE_CLIPS = [("teeth-clip-uper-left.png", "teeth-clip-uper-left-Small.png"),
+               ("teeth-clip-uper-rite.png", "teeth-clip-uper-rite-Small.png"),
+               ("teeth-clip-lower-left.png", "teeth-clip-lower-left-Small.png"),
+               ("teeth-clip-lower-rite.png", "teeth-clip-lower-rite-Small.png")]
+GLUE_MARKS = ("small_circle.png", "glue-teeth.png")
+
+
+def marks(tree, textures):
+    """The tooth marks in slot order; those still at the origin have no tooth here."""
+    return [n for n in walk(tree) if n.get("texture") in textures]
+
+
+def on_tooth(game, n):
+    return n["at"] != [0, game.h] and n["at"] != [0.0, float(game.h)]
+
+
+def braces_drag_item(game, texture, target):
+    """Drags a clip or a wire by its middle so that its middle lands on `target` (view)."""
+    item = first(game.tree(), texture)
+    if not item or not item["shown"]:
+        return False
+    game.cmd("drag", **{"from": item["center"], "to": list(target), "steps": 12})
+    return True
+
+
+def braces_work_slots(game, texture, textures, pause):
+    """Leads a slot tool's tip over every bare mark on a tooth, one move each."""
+    tree = game.tree()
+    tool = first(tree, texture)
+    if not tool or not tool["shown"]:
+        return False
+    tip = child(tool, "black_container.png")
+    a = rect_a(game, tip)
+    # The tip's rectangle centre, from the tool's position, in view coordinates.
+    off = ((a[0] + a[2]) / 2 - tool["at"][0], (game.h - (a[1] + a[3]) / 2) - tool["at"][1])
+    grab = tool["center"]
+    game.touch("began", *grab)
+    game.frame()
+    for n in marks(tree, textures):
+        if not on_tooth(game, n) or n["visible"]:
+            continue
+        game.touch("moved", n["at"][0] - off[0], n["at"][1] - off[1])
+        game.step(pause)
+    game.frame()
+    game.touch("ended", n["at"][0] - off[0], n["at"][1] - off[1])
+    return True
+
+
+def play_braces(game, shots):
+    game.step(1.2)
+    shots("clips")
+    tree = game.tree()
+    for clip, fitted in BRACE_CLIPS:
+        target = first(tree, fitted)
+        if target:
+            braces_drag_item(game, clip, target["center"])
+        game.step(0.1)
+    game.step(1.2)
+    shots("glue")
+    braces_work_slots(game, "glue.png", GLUE_MARKS, 0.05)
+    game.step(0.3)
+    shots("glued")
+    game.step(0.6)
+    braces_work_slots(game, "hooks.png", ("teeth-hook.png",), 0.7)
+    game.step(1.5)
+    shots("wires")
+    tree = game.tree()
+    glue = marks(tree, GLUE_MARKS)
+    braces_drag_item(game, "teeth-uper-wire.png", glue[0]["at"])
+    game.step(0.1)
+    braces_drag_item(game, "teeth-wire-lower.png", glue[6]["at"])
+    game.step(1.5)
+    shots("weld")
+    braces_work_slots(game, "weld.png", ("teeth-hook-holder.png",), 0.7)
+    game.step(1.5)
+    shots("done")
+    forward = [n for n in game.find("forward.png") if n["shown"]]
+    if forward:
+        game.tap(forward[0])
+    game.step(0.5)
+    shots("next")
+
+
 # ---- the screens ----
 
 PATIENT_ONE = "Dadezu.png"
@@ -306,6 +391,11 @@ def sheet(binary, outdir, width, height):
         game.step(2.5)
         shots("next")
 
+    def braces(game, shots):
+        game.step(0.5)
+        game.cmd("open", screen="wire")
+        play_braces(game, shots)
+
     def final(game, shots):
         pick_patient(game)
         game.step(3.0)
@@ -317,6 +407,7 @@ def sheet(binary, outdir, width, height):
     run({"char1Diag": ("bool", False)}, brushing)
     run({"char1Diag": ("bool", False), "playingFirst": ("bool", False),
          "mouthNumber": ("int", 5)}, cleaning)
+    run({"characerSelect": ("int", 1), "mouthNumber": ("int", 4)}, braces)
     run({"char1Diag": ("bool", False), "mouthNumber": ("int", 9)}, final)
     return notes
 

@@ -7,7 +7,7 @@
 #include "game/treatment/DiagnosisBrace.h"
 #include "game/treatment/DrillBrace.h"
 #include "game/treatment/FinalBrace.h"
-#include "game/treatment/PlaceholderScreen.h"
+#include "game/treatment/WireBrace.h"
 
 namespace molarix {
 
@@ -26,7 +26,7 @@ mx::ScenePtr makeScene(ScreenId id) {
         case ScreenId::Drill:
             return DrillBrace::scene();
         case ScreenId::Wire:
-            return PlaceholderScreen::sceneNamed("WireBrace");
+            return WireBrace::scene();
         case ScreenId::Final:
             return FinalBrace::scene();
     }

@@ -6,7 +6,6 @@
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "game/layout/Utils.h"
-#include "game/treatment/FinalBrace.h"
 
 namespace molarix {
 namespace {
@@ -526,7 +525,7 @@ void WireBrace::completeAnim() {
 
 void WireBrace::nextButton() {
     playEffect(kClickSound);
-    leaveTo(FinalBrace::scene());
+    leaveForNextScreen();
 }
 
 }  // namespace molarix
