@@ -51,7 +51,9 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     }
     config.seed = options_.seed;
     config.promoServer = options_.promoServer;
-    config.quietLog = !options_.echoLog;
+    config.quietLog = false;
+    config.verboseLog = options_.echoLog;
+    config.logFile = options_.logFile;
     // Standard output belongs to whoever drives the harness.
     config.stdoutToStderr = true;
     mx::Director& director = mx::Director::install(std::move(config));

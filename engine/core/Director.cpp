@@ -64,13 +64,17 @@ Director::Director(DirectorConfig config)
     }
     log_ = std::make_unique<Log>(events_);
     log_->setQuiet(config.quietLog);
+    log_->setVerbose(config.verboseLog);
+    if (!config.logFile.empty()) {
+        log_->setFile(config.logFile);
+    }
     log_->setStdoutToStderr(config.stdoutToStderr);
     files_ = std::make_unique<Files>(config.contentDir, config.writableDir);
     store_ = std::make_unique<Store>(*log_, events_);
     if (files_->ensureWritableDir()) {
         store_->open(files_->writablePath(config.storeFile));
     } else {
-        log_->line("[store] no writable folder; settings are kept in memory only");
+        log_->warn("[store] no writable folder; settings are kept in memory only");
     }
     textures_ = std::make_unique<TextureCache>(*files_, *images_, *log_);
     audio_ = std::make_unique<Audio>(std::move(config.audio), *files_, *log_, events_);
@@ -105,7 +109,7 @@ void Director::teardown() {
     }
     // Pending completions hold their targets; drop them while nodes can still reach us.
     if (http_) {
-        http_.reset();
+        http_->shutdown();
     }
 }
 

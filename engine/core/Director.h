@@ -47,7 +47,9 @@ struct DirectorConfig {
     HttpOptions http;
     // The promotion server's base address (a setting of the host; empty: none).
     std::string promoServer;
-    bool quietLog = false;  // log lines go to the event sink only
+    bool quietLog = false;   // tests: log lines go to the event sink only
+    bool verboseLog = true;  // debug lines to standard error too
+    std::string logFile;     // warnings and errors are appended here (empty: none)
     bool stdoutToStderr = false;
 };
 

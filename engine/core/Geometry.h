@@ -4,7 +4,9 @@
 // positive turns clockwise. Rectangle tests include their edges.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace mx {
 
@@ -84,13 +86,14 @@ struct AffineTransform {
                 a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
-    AffineTransform inverted() const {
+    // None for a transform that flattens the plane (a scale of 0): no point maps back.
+    std::optional<AffineTransform> inverted() const {
         float det = a * d - b * c;
-        if (det == 0) {
-            return {};
+        if (det == 0 || !std::isfinite(det)) {
+            return std::nullopt;
         }
         float inv = 1.0f / det;
-        return {
+        return AffineTransform{
             d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
     }
 };

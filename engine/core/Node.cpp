@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "engine/core/Action.h"
@@ -19,10 +21,21 @@ namespace {
 const std::string kUpdateKey = "\x01update";
 
 // The scheduler of the installed director; none while no director is installed
-// (then there are no timers or actions to run or stop).
+// (then there are no timers or actions to stop).
 Scheduler* engineScheduler() {
     Director* d = Director::current();
     return d != nullptr ? &d->scheduler() : nullptr;
+}
+
+// Starting a timer or an action needs a director: without one it would silently
+// never run, so that is a programming error.
+Scheduler& requiredScheduler(const char* what) {
+    Director* d = Director::current();
+    if (d == nullptr) {
+        std::fprintf(stderr, "molarix: %s with no director installed\n", what);
+        std::abort();
+    }
+    return d->scheduler();
 }
 
 }  // namespace
@@ -42,8 +55,14 @@ Node::~Node() {
 // ---- tree ----
 
 void Node::addChildNode(std::shared_ptr<Node> child, int z, int tag) {
-    if (!child || child->parent_ != nullptr || child.get() == this) {
+    if (!child || child->parent_ != nullptr) {
         return;
+    }
+    // A node's own ancestor (or itself) as its child would make the tree a loop.
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (n == child.get()) {
+            return;
+        }
     }
     child->parent_ = this;
     child->z_ = z;
@@ -199,7 +218,12 @@ Vec2 Node::convertToWorldSpace(Vec2 local) const {
 }
 
 Vec2 Node::convertToNodeSpace(Vec2 world) const {
-    return nodeToWorldTransform().inverted().apply(world);
+    // A node scaled to nothing has no inside: NaN is within no rectangle.
+    auto inverse = nodeToWorldTransform().inverted();
+    if (!inverse) {
+        return {std::nanf(""), std::nanf("")};
+    }
+    return inverse->apply(world);
 }
 
 Rect Node::getBoundingBox() const {
@@ -230,9 +254,7 @@ Rect Node::getBoundingBox() const {
 
 Action* Node::runAction(std::shared_ptr<Action> action) {
     Action* raw = action.get();
-    if (Scheduler* s = engineScheduler()) {
-        s->addAction(this, std::move(action));
-    }
+    requiredScheduler("a node runs an action").addAction(this, std::move(action));
     return raw;
 }
 
@@ -257,9 +279,8 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::schedule(const std::string& key, std::function<void(float)> fn, float interval,
                     unsigned repeat, float delay) {
-    if (Scheduler* s = engineScheduler()) {
-        s->schedule(this, key, std::move(fn), interval, repeat, delay);
-    }
+    requiredScheduler("a node schedules a timer")
+        .schedule(this, key, std::move(fn), interval, repeat, delay);
 }
 
 void Node::schedule(const std::string& key, std::function<void(float)> fn, float interval) {

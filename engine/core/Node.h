@@ -114,6 +114,7 @@ class Node : public std::enable_shared_from_this<Node> {
     AffineTransform nodeToParentTransform() const;
     AffineTransform nodeToWorldTransform() const;
     Vec2 convertToWorldSpace(Vec2 local) const;
+    // NaN (inside nothing) for a node that is scaled to nothing.
     Vec2 convertToNodeSpace(Vec2 world) const;
 
     // ---- actions ----

@@ -1,5 +1,7 @@
 // Reads particle-designer property lists: <plist><dict> with <key> elements each
 // followed by a <real>, <integer>, <string>, <true/> or <false/> value.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <pugixml.hpp>
@@ -34,9 +36,41 @@ void readColor(const Values& v, const char* prefix, const char* variancePrefix, 
     }
 }
 
+// A float brought into [lo, hi]; notes the key when it had to move.
+float capped(float value, float lo, float hi, const char* key, std::string& notes) {
+    if (value >= lo && value <= hi) {
+        return value;
+    }
+    char note[96];
+    std::snprintf(note, sizeof note, "%s%s %g capped to %g", notes.empty() ? "" : ", ", key,
+                  double(value), double(value < lo ? lo : hi));
+    notes += note;
+    return value < lo ? lo : hi;
+}
+
+// The nearest int of a finite float, saturated to the int range.
+int toInt(float value) {
+    if (!(value > float(INT32_MIN))) {
+        return INT32_MIN;
+    }
+    if (!(value < float(INT32_MAX))) {
+        return INT32_MAX;
+    }
+    return static_cast<int>(std::lround(value));
+}
+
+void capConfig(ParticleConfig& c, std::string& notes) {
+    namespace L = particleLimits;
+    c.emissionRate = capped(c.emissionRate, 0, L::kMaxEmissionRate, "emissionRate", notes);
+    c.lifespan = capped(c.lifespan, 0, L::kMaxLifespan, "particleLifespan", notes);
+    c.lifespanVariance = capped(c.lifespanVariance, -L::kMaxLifespan, L::kMaxLifespan - c.lifespan,
+                                "particleLifespanVariance", notes);
+}
+
 }  // namespace
 
-bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string& error) {
+bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string& error,
+                       std::string* cappedKeys) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_string(text.c_str());
     if (!parsed) {
@@ -57,7 +91,12 @@ bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string
         std::string name = key.text().get();
         std::string type = value.name();
         if (type == "real" || type == "integer") {
-            v.numbers[name] = std::strtof(value.text().get(), nullptr);
+            float number = std::strtof(value.text().get(), nullptr);
+            if (!std::isfinite(number)) {
+                error = name + " is not a finite number";
+                return false;
+            }
+            v.numbers[name] = number;
         } else if (type == "true" || type == "false") {
             v.numbers[name] = type == "true" ? 1.0f : 0.0f;
         } else if (type == "string") {
@@ -69,8 +108,22 @@ bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string
         return false;
     }
 
+    // Every other number stays within a magnitude that the simulation can square.
+    std::string notes;
+    for (auto& [name, number] : v.numbers) {
+        if (name != "maxParticles" && name != "emissionRate" && name.rfind("particleLifespan", 0)) {
+            number = capped(number, -particleLimits::kMaxMagnitude, particleLimits::kMaxMagnitude,
+                            name.c_str(), notes);
+        }
+    }
     ParticleConfig c;
-    c.maxParticles = static_cast<int>(v.num("maxParticles"));
+    c.maxParticles = std::clamp(toInt(v.num("maxParticles")), 0, INT32_MAX);
+    if (c.maxParticles > particleLimits::kMaxParticles) {
+        notes += (notes.empty() ? "" : ", ") + std::string("maxParticles ") +
+                 std::to_string(c.maxParticles) + " capped to " +
+                 std::to_string(particleLimits::kMaxParticles);
+        c.maxParticles = particleLimits::kMaxParticles;
+    }
     c.duration = v.num("duration");
     c.emissionRate = v.num("emissionRate");
     c.lifespan = v.num("particleLifespan");
@@ -95,14 +148,14 @@ bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string
     c.finishSpinVariance = v.num("rotationEndVariance");
     readColor(v, "startColor", "startColorVariance", c.startColor, c.startColorVariance);
     readColor(v, "finishColor", "finishColorVariance", c.finishColor, c.finishColorVariance);
-    c.additive = v.has("blendFuncDestination") &&
-                 static_cast<int>(v.num("blendFuncDestination")) == kBlendOne;
+    c.additive = v.has("blendFuncDestination") && toInt(v.num("blendFuncDestination")) == kBlendOne;
     auto tex = v.strings.find("textureFileName");
     if (tex != v.strings.end()) {
         c.textureFile = tex->second;
     }
-    if (c.maxParticles < 0) {
-        c.maxParticles = 0;
+    capConfig(c, notes);
+    if (cappedKeys) {
+        *cappedKeys = notes;
     }
     out = c;
     return true;

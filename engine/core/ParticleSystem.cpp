@@ -31,14 +31,18 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
     auto ps = make<ParticleSystem>();
     ps->file_ = plistFile;
     ps->rngState_ ^= hashName(plistFile);
-    auto text = d.files().readContentText(plistFile);
     std::string error;
+    auto text = d.files().readContentText(plistFile, limits::kTextBytes, &error);
     ParticleConfig config;
+    std::string capped;
     if (!text) {
-        d.log().line("[content] missing particle file: " + plistFile);
-    } else if (!parseParticleFile(*text, config, error)) {
-        d.log().line("[content] broken particle file: " + plistFile + " (" + error + ")");
+        d.log().warn("[content] missing particle file: " + plistFile + " (" + error + ")");
+    } else if (!parseParticleFile(*text, config, error, &capped)) {
+        d.log().warn("[content] broken particle file: " + plistFile + " (" + error + ")");
     } else {
+        if (!capped.empty()) {
+            d.log().warn("[content] particle file " + plistFile + " asks too much: " + capped);
+        }
         ps->config_ = config;
         if (!config.textureFile.empty()) {
             ps->texture_ = d.textures().get(config.textureFile);

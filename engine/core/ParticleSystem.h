@@ -33,8 +33,19 @@ struct ParticleConfig {
     std::string textureFile;
 };
 
-// Reads a particle file's text; false (and `error` set) when it is not one.
-bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string& error);
+// Caps on what a particle file may ask for, far above what the game's effects use.
+namespace particleLimits {
+inline constexpr int kMaxParticles = 2000;
+inline constexpr float kMaxEmissionRate = 10000;  // per second
+inline constexpr float kMaxLifespan = 60;         // seconds, variance included
+inline constexpr float kMaxMagnitude = 1e6f;      // any other number
+}  // namespace particleLimits
+
+// Reads a particle file's text; false (and `error` set) when it is not one (a
+// number that is not finite included). Values beyond the caps are brought down to
+// them, and `capped` (when given) says which.
+bool parseParticleFile(const std::string& text, ParticleConfig& out, std::string& error,
+                       std::string* capped = nullptr);
 
 class ParticleSystem : public Node {
   public:

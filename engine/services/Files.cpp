@@ -1,7 +1,13 @@
 #include "engine/services/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -38,6 +44,93 @@ std::string withSlash(std::string dir) {
 
 }  // namespace
 
+InputFile& InputFile::operator=(InputFile&& o) noexcept {
+    if (this != &o) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = o.fd;
+        size = o.size;
+        o.fd = -1;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+int InputFile::release() {
+    int out = fd;
+    fd = -1;
+    return out;
+}
+
+InputFile openInputFile(const std::string& path, uint64_t maxBytes, std::string& error) {
+    InputFile file;
+    // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = errno == ENOENT ? "missing" : std::strerror(errno);
+        return file;
+    }
+    file.fd = fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        return InputFile();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISFIFO(st.st_mode)                         ? "not a regular file (a FIFO)"
+                : S_ISDIR(st.st_mode)                        ? "not a regular file (a folder)"
+                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "not a regular file (a device)"
+                                                             : "not a regular file";
+        return InputFile();
+    }
+    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) {
+        error = "too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                std::to_string(maxBytes) + ")";
+        return InputFile();
+    }
+    // Reads of a regular file never block; clearing the flag keeps libraries that
+    // take the descriptor from seeing EAGAIN on odd file systems.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    file.size = uint64_t(st.st_size);
+    return file;
+}
+
+std::optional<std::vector<uint8_t>> readInputFile(const std::string& path, uint64_t maxBytes,
+                                                  std::string& error) {
+    InputFile file = openInputFile(path, maxBytes, error);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(size_t(file.size));
+    size_t done = 0;
+    // The file may change while it is read: never more than its size at opening.
+    while (done < bytes.size()) {
+        ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = std::string("read failed: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += size_t(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 Files::Files(std::string contentDir, std::string writableDir)
     : contentDir_(std::move(contentDir)), writableDir_(withSlash(std::move(writableDir))) {
 }
@@ -58,35 +151,37 @@ bool Files::contentExists(const std::string& name) const {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-std::optional<std::vector<uint8_t>> Files::readContent(const std::string& name) const {
-    std::string path = contentPath(name);
+// A bounded read of a path from contentPath() or writablePath() (empty: an unsafe name).
+static std::optional<std::vector<uint8_t>> readNamed(const std::string& path, const char* folder,
+                                                     uint64_t maxBytes, std::string* error) {
+    std::string why;
+    auto bytes = path.empty() ? std::nullopt : readInputFile(path, maxBytes, why);
     if (path.empty()) {
-        return std::nullopt;
+        why = std::string("a name that leaves the ") + folder + " folder";
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        return std::nullopt;
+    if (error) {
+        *error = why;
     }
     return bytes;
 }
 
-std::optional<std::string> Files::readContentText(const std::string& name) const {
-    auto bytes = readContent(name);
+std::optional<std::vector<uint8_t>> Files::readContent(const std::string& name, uint64_t maxBytes,
+                                                       std::string* error) const {
+    return readNamed(contentPath(name), "content", maxBytes, error);
+}
+
+std::optional<std::string> Files::readContentText(const std::string& name, uint64_t maxBytes,
+                                                  std::string* error) const {
+    auto bytes = readContent(name, maxBytes, error);
     if (!bytes) {
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::vector<uint8_t>> Files::readWritable(const std::string& name, uint64_t maxBytes,
+                                                        std::string* error) const {
+    return readNamed(writablePath(name), "writable", maxBytes, error);
 }
 
 std::string Files::writablePath(const std::string& name) const {

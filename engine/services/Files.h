@@ -8,6 +8,37 @@
 
 namespace mx {
 
+// Outside files are input: a read opens the file without blocking (a FIFO or a
+// device never stalls the game), takes only a regular file, and refuses one larger
+// than its bound before it allocates anything. `error` says why a read failed
+// ("missing" for a file that is not there).
+struct InputFile {
+    int fd = -1;
+    uint64_t size = 0;
+    InputFile() = default;
+    InputFile(InputFile&& o) noexcept : fd(o.fd), size(o.size) { o.fd = -1; }
+    InputFile& operator=(InputFile&& o) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+    explicit operator bool() const { return fd >= 0; }
+    // Gives the descriptor up to the caller.
+    int release();
+};
+InputFile openInputFile(const std::string& path, uint64_t maxBytes, std::string& error);
+std::optional<std::vector<uint8_t>> readInputFile(const std::string& path, uint64_t maxBytes,
+                                                  std::string& error);
+
+// Size bounds for what the game reads, far above anything its content needs.
+namespace limits {
+inline constexpr uint64_t kPictureBytes = 32ull << 20;
+inline constexpr uint64_t kTextBytes = 1ull << 20;  // particle files and other text
+inline constexpr uint64_t kEffectBytes = 2ull << 20;
+inline constexpr uint64_t kMusicBytes = 64ull << 20;
+inline constexpr uint64_t kFontBytes = 32ull << 20;
+inline constexpr uint64_t kDownloadBytes = 8ull << 20;
+}  // namespace limits
+
 class Files {
   public:
     Files(std::string contentDir, std::string writableDir);
@@ -17,8 +48,17 @@ class Files {
     // Full path of a content file; empty for names that would leave the folder.
     std::string contentPath(const std::string& name) const;
     bool contentExists(const std::string& name) const;
-    std::optional<std::vector<uint8_t>> readContent(const std::string& name) const;
-    std::optional<std::string> readContentText(const std::string& name) const;
+    // Bounded reads of a content file (see openInputFile); `error` is optional.
+    std::optional<std::vector<uint8_t>> readContent(const std::string& name,
+                                                    uint64_t maxBytes = limits::kPictureBytes,
+                                                    std::string* error = nullptr) const;
+    std::optional<std::string> readContentText(const std::string& name,
+                                               uint64_t maxBytes = limits::kTextBytes,
+                                               std::string* error = nullptr) const;
+    // A bounded read of a file in the writable folder (a downloaded picture).
+    std::optional<std::vector<uint8_t>> readWritable(const std::string& name,
+                                                     uint64_t maxBytes = limits::kDownloadBytes,
+                                                     std::string* error = nullptr) const;
     // Full path of a file in the writable folder; empty for unsafe names.
     std::string writablePath(const std::string& name) const;
     bool ensureWritableDir() const;

@@ -87,6 +87,10 @@ HttpClient::HttpClient(const EventSink& events, HttpOptions options)
 }
 
 HttpClient::~HttpClient() {
+    shutdown();
+}
+
+void HttpClient::shutdown() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -110,6 +114,9 @@ void HttpClient::get(const std::string& url, const std::string& tag,
     request->done = std::move(done);
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) {
+            return;
+        }
         queue_.push_back(std::move(request));
     }
     wake_.notify_one();

@@ -40,6 +40,9 @@ class HttpClient {
 
     HttpClient(const EventSink& events, HttpOptions options = {});
     ~HttpClient();  // stops the worker; undelivered completions are dropped
+    // Stops the worker and drops undelivered completions now; later requests are
+    // dropped at once (their targets released, their completions never called).
+    void shutdown();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 

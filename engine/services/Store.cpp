@@ -3,13 +3,18 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
+#include "engine/services/Files.h"
 #include "engine/services/Log.h"
 
 namespace mx {
@@ -65,18 +70,81 @@ bool isCorruptCode(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// True for a missing or empty file (SQLite starts a database there) and for a file
-// that begins with the SQLite header.
-bool hasDatabaseHeader(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return true;
+// Empty for a missing or empty file (SQLite starts a database there) and for a
+// regular file that begins with the SQLite header; otherwise why it is not one.
+// `unreachable` is set when the file could not be looked at (not permitted, say).
+std::string headerProblem(const std::string& path, bool& unreachable) {
+    unreachable = false;
+    std::string error;
+    // Without blocking: a FIFO or device in the store's place must not stall the game.
+    InputFile file = openInputFile(path, UINT64_MAX, error);
+    if (!file) {
+        if (error == "missing") {
+            return {};
+        }
+        unreachable = error.rfind("not a regular file", 0) != 0;
+        return error;
     }
     static constexpr char kMagic[16] = "SQLite format 3";
     char head[sizeof kMagic] = {0};
-    size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return n == 0 || (n == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
+    ssize_t n = ::read(file.fd, head, sizeof head);
+    if (n == 0 || (n == ssize_t(sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0)) {
+        return {};
+    }
+    return "file is not a database";
+}
+
+// Reads every row of the settings table into `out`.
+int loadRows(sqlite3* db, std::map<std::string, StoreValue>& out) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(select, 0);
+        const unsigned char* value = sqlite3_column_text(select, 2);
+        if (!key) {
+            continue;
+        }
+        StoreValue v;
+        v.type = typeFromCode(sqlite3_column_int(select, 1));
+        v.text = value ? std::string(reinterpret_cast<const char*>(value),
+                                     size_t(sqlite3_column_bytes(select, 2)))
+                       : std::string();
+        out[reinterpret_cast<const char*>(key)] = std::move(v);
+    }
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The names of the tables in the database, comma separated.
+std::string tableNames(sqlite3* db, int& rc) {
+    std::string names;
+    rc = sqlite3_exec(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+        [](void* out, int, char** values, char**) {
+            auto& s = *static_cast<std::string*>(out);
+            s += (s.empty() ? "" : ", ") + std::string(values[0] ? values[0] : "");
+            return 0;
+        },
+        &names, nullptr);
+    return names;
+}
+
+// An SQLite URI for a file path.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
 }
 
 }  // namespace
@@ -92,14 +160,15 @@ bool Store::openFile(const std::string& path, std::string& error, bool& corrupt)
     corrupt = false;
     // Checked before SQLite sees the file, so that it touches neither the file nor a
     // journal beside it.
-    if (!hasDatabaseHeader(path)) {
-        error = "file is not a database";
-        corrupt = true;
+    bool unreachable = false;
+    error = headerProblem(path, unreachable);
+    if (!error.empty()) {
+        corrupt = !unreachable;
         return false;
     }
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             vfs_.empty() ? nullptr : vfs_.c_str());
     auto fail = [&](bool isCorrupt) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         corrupt = isCorrupt || isCorruptCode(rc);
@@ -111,6 +180,12 @@ bool Store::openFile(const std::string& path, std::string& error, bool& corrupt)
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // SQLite opens a file it may not write read-only without saying so.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        error = "the file cannot be written";
+        return false;
+    }
     // Nothing is written before the file has passed the checks, so that a file which
     // is moved aside is moved as it was found.
     std::string check;
@@ -131,17 +206,18 @@ bool Store::openFile(const std::string& path, std::string& error, bool& corrupt)
         corrupt = true;
         return false;
     }
-    // An existing table must have the columns the store reads.
-    bool hasTable = false;
-    rc = sqlite3_exec(
-        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
-        [](void* out, int, char**, char**) {
-            *static_cast<bool*>(out) = true;
-            return 0;
-        },
-        &hasTable, nullptr);
+    // An existing table must have the columns the store reads; a database of some
+    // other program is not ours to add to.
+    std::string tables = tableNames(db, rc);
     if (rc != SQLITE_OK) {
         return fail(false);
+    }
+    const bool hasTable = (", " + tables + ", ").find(", settings, ") != std::string::npos;
+    if (!tables.empty() && !hasTable) {
+        sqlite3_close(db);
+        error = "a database of another program (tables: " + tables + ")";
+        corrupt = true;
+        return false;
     }
     if (hasTable) {
         sqlite3_stmt* probe = nullptr;
@@ -163,25 +239,9 @@ bool Store::openFile(const std::string& path, std::string& error, bool& corrupt)
     if (rc != SQLITE_OK) {
         return fail(false);
     }
-    sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
-    if (rc != SQLITE_OK) {
-        return fail(false);
-    }
     std::map<std::string, StoreValue> loaded;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        const unsigned char* key = sqlite3_column_text(select, 0);
-        const unsigned char* value = sqlite3_column_text(select, 2);
-        if (!key) {
-            continue;
-        }
-        StoreValue v;
-        v.type = typeFromCode(sqlite3_column_int(select, 1));
-        v.text = value ? reinterpret_cast<const char*>(value) : "";
-        loaded[reinterpret_cast<const char*>(key)] = std::move(v);
-    }
-    sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) {
+    rc = loadRows(db, loaded);
+    if (rc != SQLITE_OK) {
         return fail(false);
     }
     sqlite3_stmt* upsert = nullptr;
@@ -216,32 +276,64 @@ bool Store::moveAside(const std::string& path, std::string& error) {
     return true;
 }
 
-bool Store::open(const std::string& path) {
+bool Store::readOnlyCopy(const std::string& path, std::string& error) {
+    // Read-only, and immutable when even the journal beside it cannot be had.
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(fileUri(path, query).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 vfs_.empty() ? nullptr : vfs_.c_str());
+        std::map<std::string, StoreValue> loaded;
+        if (rc == SQLITE_OK) {
+            rc = loadRows(db, loaded);
+        }
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        if (rc == SQLITE_OK) {
+            values_ = std::move(loaded);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Store::open(const std::string& path, const char* vfs) {
     close();
     movedAside_.clear();
+    readOnly_ = false;
+    vfs_ = vfs ? vfs : "";
     std::string error;
     bool corrupt = false;
     if (openFile(path, error, corrupt)) {
         return true;
     }
     if (!corrupt) {
-        log_.print("[store] cannot open %s: %s; settings are kept in memory only", path.c_str(),
+        std::string readError;
+        if (::access(path.c_str(), F_OK) == 0 && readOnlyCopy(path, readError)) {
+            readOnly_ = true;
+            log_.warnf(
+                "[store] %s cannot be written (%s): its progress is read and played from "
+                "memory, and the file is left as it is",
+                path.c_str(), error.c_str());
+            return true;
+        }
+        log_.warnf("[store] cannot open %s: %s; settings are kept in memory only", path.c_str(),
                    error.c_str());
         return false;
     }
     std::string moveError;
     if (!moveAside(path, moveError)) {
-        log_.print(
+        log_.warnf(
             "[store] %s is unreadable (%s) and could not be moved aside (%s); settings "
             "are kept in memory only",
             path.c_str(), error.c_str(), moveError.c_str());
         return false;
     }
-    log_.print("[store] %s is unreadable (%s); moved aside to %s", path.c_str(), error.c_str(),
+    log_.warnf("[store] %s is unreadable (%s); moved aside to %s", path.c_str(), error.c_str(),
                movedAside_.c_str());
     values_.clear();
     if (!openFile(path, error, corrupt)) {
-        log_.print("[store] cannot create %s: %s; settings are kept in memory only", path.c_str(),
+        log_.warnf("[store] cannot create %s: %s; settings are kept in memory only", path.c_str(),
                    error.c_str());
         return false;
     }
@@ -313,9 +405,17 @@ void Store::write(const std::string& key, StoreValue value) {
         sqlite3_bind_text(upsert_, 3, value.text.data(), static_cast<int>(value.text.size()),
                           SQLITE_TRANSIENT);
         int rc = sqlite3_step(upsert_);
-        if (rc != SQLITE_DONE) {
-            log_.print("[store] writing %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
+        // One line when writes start failing (a full disk, say) and one when they work
+        // again, not one per write.
+        if (rc != SQLITE_DONE && !writeFailing_) {
+            log_.warnf(
+                "[store] writing %s failed: %s; later failures are not logged until a "
+                "write works again",
+                key.c_str(), sqlite3_errmsg(db_));
+        } else if (rc == SQLITE_DONE && writeFailing_) {
+            log_.warnf("[store] writing works again (%s)", key.c_str());
         }
+        writeFailing_ = rc != SQLITE_DONE;
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }
@@ -329,7 +429,7 @@ void Store::flush() {
         sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            log_.print("[store] flush failed: %s", sqlite3_errmsg(db_));
+            log_.warnf("[store] flush failed: %s", sqlite3_errmsg(db_));
         }
         sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }

@@ -2,7 +2,9 @@
 // SQLite database (WAL journal) in the writable folder. Reads come from memory; a
 // write is durable against a crash of the process when the call returns; flush()
 // makes it durable against power loss. A key never written reads as false, 0 or "".
-// A file that is not a readable database is moved aside and a fresh store begun.
+// A file that is not a readable database (or not a regular file, or another
+// program's database) is moved aside and a fresh store begun. An intact file that
+// cannot be written is read, played from memory and never written.
 #pragma once
 
 #include <map>
@@ -33,9 +35,12 @@ class Store {
 
     // Opens (or creates) the database file. Returns false only when no store at all
     // can be had; the store then works in memory.
-    bool open(const std::string& path);
+    // `vfs` names a registered SQLite VFS (tests); null for the default one.
+    bool open(const std::string& path, const char* vfs = nullptr);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // True when the file was read but cannot be written: values live in memory only.
+    bool isReadOnly() const { return readOnly_; }
     // The name a corrupt file was moved to by the last open(), or empty.
     const std::string& movedAsideTo() const { return movedAside_; }
 
@@ -60,6 +65,8 @@ class Store {
     // Opens the file and reads every row; on failure sets `error` and whether the
     // file itself is unreadable as a database (as opposed to, say, not permitted).
     bool openFile(const std::string& path, std::string& error, bool& corrupt);
+    // Reads every row of an intact file that cannot be written, without writing.
+    bool readOnlyCopy(const std::string& path, std::string& error);
     bool moveAside(const std::string& path, std::string& error);
     Log& log_;
     const EventSink& events_;
@@ -67,6 +74,9 @@ class Store {
     sqlite3_stmt* upsert_ = nullptr;
     std::map<std::string, StoreValue> values_;
     std::string movedAside_;
+    std::string vfs_;
+    bool readOnly_ = false;
+    bool writeFailing_ = false;
 };
 
 }  // namespace mx

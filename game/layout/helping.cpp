@@ -1,5 +1,8 @@
 #include "game/layout/helping.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 
@@ -43,8 +46,14 @@ bool helping::ifColllide(const mx::Node* sprite1, const mx::Node* sprite2) const
 }
 
 int helping::randomIntegerBetween(int lo, int hi) {
-    uint32_t span = uint32_t(hi - lo + 1);
-    return lo + int(nextRandom() % span);
+    // Either order of the ends; the span is computed without overflow and a span of
+    // the whole 32-bit range takes the number as it is.
+    if (hi < lo) {
+        std::swap(lo, hi);
+    }
+    uint32_t span = uint32_t(int64_t(hi) - int64_t(lo) + 1);
+    uint32_t r = nextRandom();
+    return int(int64_t(lo) + int64_t(span == 0 ? r : r % span));
 }
 
 int helping::randomInt(int lo, int hi) const {

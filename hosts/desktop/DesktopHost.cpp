@@ -76,6 +76,8 @@ int runWindow(const Options& options, bool& noDisplay) {
         makeWindowConfig(contentDirOf(options), dataDirOf(options), *window, true);
     config.seed = options.seed;
     config.promoServer = options.promoServer;
+    config.quietLog = false;
+    config.logFile = mx::Log::defaultFile();
     mx::Director::install(std::move(config));
 
     const mx::Size surface = portraitSurface(window->pixelSize());
@@ -116,6 +118,7 @@ int runHeadless(const Options& options) {
     ho.seed = options.seed;
     ho.promoServer = options.promoServer;
     ho.sdlRenderer = !options.screenshotDir.empty();
+    ho.logFile = mx::Log::defaultFile();
     Harness harness(ho);
     harness.launch(options.width, options.height);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/Log.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/Driver.h"
 #include "hosts/desktop/Options.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         ho.promoServer = options.promoServer;
         ho.window = options.window;
         ho.echoLog = true;
+        ho.logFile = mx::Log::defaultFile();
         ho.windowWidth = options.width;
         ho.windowHeight = options.height;
         molarix::Driver driver(ho, options.width, options.height);

@@ -266,5 +266,21 @@ TEST_F(DirectorTest, EndIsReportedOnceAndStopsTheLoop) {
     EXPECT_EQ(director().frameCount(), 0u);
 }
 
+// What a request holds on to is let go while the director shuts down; code that runs
+// then (a destructor) and asks for the network gets a client that sends nothing.
+TEST_F(DirectorTest, TheNetworkAsAskedForDuringTeardownSendsNothing) {
+    int lateRequests = 0;
+    std::shared_ptr<void> target(new int(0), [&lateRequests](void* p) {
+        delete static_cast<int*>(p);
+        Director::get().http().get("http://127.0.0.1:9/late", "late", nullptr,
+                                   [](const HttpResponse&) { ADD_FAILURE() << "delivered"; });
+        ++lateRequests;
+    });
+    director().http().get("http://127.0.0.1:9/", "first", std::move(target),
+                          [](const HttpResponse&) {});
+    Director::uninstall();
+    EXPECT_EQ(lateRequests, 1);
+}
+
 }  // namespace
 }  // namespace mx::testing

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -42,6 +44,45 @@ TEST(FilesTest, NamesThatWouldLeaveTheFolderGiveNoPath) {
         }
     }
     EXPECT_EQ(files.writableDir(), "/data/molarix/");
+}
+
+// None of these may block or allocate beyond the bound: each is refused with its reason.
+TEST(FilesTest, ReadsTakeOnlyRegularFilesWithinTheirBound) {
+    testing::TempDir dir;
+    Files files(dir.path(), dir.file("data"));
+    ASSERT_TRUE(files.ensureWritableDir());
+    ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.png").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.png").c_str(), 0755), 0);
+    std::ofstream(dir.file("big.txt")) << std::string(2000, 'x');
+    std::ofstream(dir.file("data/download.png")) << "picture";
+    struct Case {
+        const char* name;
+        uint64_t bound;
+        const char* error;  // empty: read
+    };
+    const Case cases[] = {
+        {"fifo.png", 1 << 20, "not a regular file (a FIFO)"},
+        {"zero.png", 1 << 20, "not a regular file (a device)"},
+        {"folder.png", 1 << 20, "not a regular file (a folder)"},
+        {"big.txt", 1999, "too large (2000 bytes, at most 1999)"},
+        {"big.txt", 2000, ""},
+        {"absent.png", 1 << 20, "missing"},
+        {"../escape.png", 1 << 20, "a name that leaves the content folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto bytes = files.readContent(c.name, c.bound, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bytes.has_value(), error.empty());
+    }
+    std::string error;
+    EXPECT_EQ(files.readWritable("download.png", 100, &error),
+              std::optional<std::vector<uint8_t>>(
+                  std::vector<uint8_t>{'p', 'i', 'c', 't', 'u', 'r', 'e'}));
+    EXPECT_EQ(files.readWritable("download.png", 3, &error), std::nullopt);
+    EXPECT_EQ(error, "too large (7 bytes, at most 3)");
 }
 
 TEST(FilesTest, ReadsContentAndCreatesTheWritableFolder) {

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace mx {
 namespace {
@@ -36,6 +42,51 @@ TEST(LogTest, LinesAreFormattedReportedAndWrittenToTheRightStream) {
 
     EXPECT_EQ(texts, (std::vector<std::string>{"[feed] 3 of apps (2.5)", "quiet line", "to stdout",
                                                "driver mode"}));
+}
+
+TEST(LogTest, WarningsReachStandardErrorAndTheLogFileAsOneLineEach) {
+    testing::TempDir dir;
+    EventSink sink;
+    Log log(sink);
+    log.setVerbose(false);
+    const std::string file = dir.file("state/molarix/molarix.log");
+    ASSERT_TRUE(log.setFile(file));
+    ::testing::internal::CaptureStderr();
+    log.line("a debug line");
+    log.warn("[store] moved aside\nsecond part");
+    log.error("[content] broken");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[store] moved aside second part\n[content] broken\n");
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" warning [store] moved aside second part"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(" error [content] broken"), std::string::npos) << lines[1];
+
+    // A FIFO in the log file's place is not written to, and nothing blocks.
+    ASSERT_EQ(mkfifo(dir.file("fifo.log").c_str(), 0644), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(log.setFile(dir.file("fifo.log")));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot write the log file"),
+              std::string::npos);
+}
+
+TEST(LogTest, TheLogFileLivesInTheXdgStateFolder) {
+    const char* old = std::getenv("XDG_STATE_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_STATE_HOME", "/xdg/state", 1);
+    EXPECT_EQ(Log::defaultFile(), "/xdg/state/molarix/molarix.log");
+    setenv("XDG_STATE_HOME", "relative", 1);
+    EXPECT_NE(Log::defaultFile().find("/.local/state/molarix/molarix.log"), std::string::npos);
+    if (old) {
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_STATE_HOME");
+    }
 }
 
 }  // namespace

@@ -225,6 +225,28 @@ TEST(NodeTreeTest, ANodeHasOneParent) {
     EXPECT_EQ(child->getParent(), second.get());
 }
 
+TEST(NodeTreeTest, ANodesAncestorCannotBecomeItsChild) {
+    NodePtr root = make<Node>();
+    Node* middle = root->addChild(make<Node>());
+    Node* leaf = middle->addChild(make<Node>());
+    leaf->addChild(root);
+    middle->addChildNode(middle->shared_from_this(), 0, 0);
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_TRUE(leaf->getChildren().empty());
+    EXPECT_EQ(middle->getChildren().size(), 1u);
+}
+
+TEST(NodeTreeDeathTest, TimersAndActionsNeedAnInstalledDirector) {
+    ASSERT_EQ(Director::current(), nullptr);
+    NodePtr node = make<Node>();
+    EXPECT_DEATH(node->scheduleOnce(
+                     "later", [](float) {}, 1),
+                 "no director installed");
+    EXPECT_DEATH(node->runAction(fadeOut(1)), "no director installed");
+    node->stopAllActions();  // nothing to stop: fine
+    EXPECT_FALSE(node->isScheduled("later"));
+}
+
 // ---- running, pausing ----
 
 // A node that runs a hook when it enters.

@@ -107,6 +107,76 @@ TEST_F(ParticleTest, ReaderRejectsWhatIsNotAParticleFile) {
     }
 }
 
+std::string withKey(const std::string& text, const char* key, const char* value) {
+    std::string out = text;
+    const std::string open = std::string("<key>") + key + "</key>";
+    size_t at = out.find(open);
+    if (at == std::string::npos) {
+        at = out.find("</dict>");
+        out.insert(at, open + "<real>" + value + "</real>\n");
+        return out;
+    }
+    size_t start = out.find('>', out.find('<', at + open.size())) + 1;
+    size_t end = out.find('<', start);
+    out.replace(start, end - start, value);
+    return out;
+}
+
+TEST_F(ParticleTest, NumbersBeyondTheCapsAreCappedAndNonFiniteOnesRefused) {
+    struct Case {
+        const char* key;
+        const char* value;
+        bool read;
+        const char* note;  // in the capped list ("" for none)
+    };
+    const Case cases[] = {
+        {"maxParticles", "2e9", true, "maxParticles 2000000000 capped to 2000"},
+        {"maxParticles", "1e30", true, "capped to 2000"},
+        {"maxParticles", "-5", true, ""},
+        {"emissionRate", "1000000", true, "emissionRate 1e+06 capped to 10000"},
+        {"particleLifespan", "1e9", true, "particleLifespan 1e+09 capped to 60"},
+        {"speed", "1e30", true, "speed 1e+30 capped to 1e+06"},
+        {"maxParticles", "nan", false, ""},
+        {"blendFuncDestination", "inf", false, ""},
+        {"speed", "-inf", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        ParticleConfig config;
+        std::string error, capped;
+        ASSERT_EQ(parseParticleFile(withKey(kBurst, c.key, c.value), config, error, &capped),
+                  c.read)
+            << error;
+        if (!c.read) {
+            EXPECT_NE(error.find("not a finite number"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_NE(capped.find(c.note), std::string::npos) << capped;
+        EXPECT_EQ(capped.empty(), std::string(c.note).empty()) << capped;
+        EXPECT_GE(config.maxParticles, 0);
+        EXPECT_LE(config.maxParticles, particleLimits::kMaxParticles);
+        EXPECT_LE(config.emissionRate, particleLimits::kMaxEmissionRate);
+        EXPECT_LE(config.lifespan + config.lifespanVariance, particleLimits::kMaxLifespan);
+    }
+}
+
+TEST_F(ParticleTest, AFileAskingForAMillionParticlesRunsCappedWithOneLine) {
+    std::string text = withKey(withKey(withDuration(kBurst, "-1"), "maxParticles", "1000000"),
+                               "emissionRate", "1000000");
+    writeFile("greedy.plist", withKey(text, "particleLifespan", "1000"));
+    std::weak_ptr<ParticleSystem> effect;
+    runEffect("greedy.plist", effect);
+    frames(600);
+    ASSERT_FALSE(effect.expired());
+    EXPECT_LE(effect.lock()->particleCount(), size_t(particleLimits::kMaxParticles));
+    int lines = 0;
+    for (const Event& e : events) {
+        lines += e.type == "log" &&
+                 e.field("text")->find("greedy.plist asks too much") != std::string::npos;
+    }
+    EXPECT_EQ(lines, 1);
+}
+
 TEST_F(ParticleTest, FiniteEffectEmitsThenRemovesItself) {
     writeFile("burst.plist", kBurst);
     writePng("spark.png", 8, 8, 255, 255, 255);

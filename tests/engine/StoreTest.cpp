@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "engine/core/Events.h"
 #include "engine/services/Log.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestVfs.h"
 
 namespace mx {
 namespace {
@@ -246,6 +248,110 @@ TEST_F(StoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreBegun) {
         auto reopened = openStore();
         EXPECT_EQ(reopened->getInt("stage"), 1);
         EXPECT_EQ(reopened->movedAsideTo(), "");
+    }
+}
+
+// Things in the store's place that are no store of ours: each is set aside whole (a
+// FIFO or a device is never opened for reading, so nothing blocks) with one line.
+TEST_F(StoreTest, WhatIsNotOurStoreIsSetAsideWithItsReason) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "not a regular file (a FIFO)"},
+        {"a link to /dev/zero",
+         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+         "not a regular file (a device)"},
+        {"another program's database",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE photos (id INTEGER); CREATE TABLE tags (name TEXT)",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "a database of another program (tables: photos, tags)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir caseDir;
+        path = caseDir.file("settings.db");
+        c.make(path);
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        events.clear();
+        auto store = openStore();
+        ASSERT_TRUE(store->isOpen());
+        struct stat aside;
+        ASSERT_EQ(lstat(store->movedAsideTo().c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_ino, before.st_ino);
+        auto lines = logLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        store->setInt("stage", 2);
+        EXPECT_EQ(openStore()->getInt("stage"), 2);
+    }
+}
+
+// A read-only store (a copied backup, a locked-down folder) still shows the child's
+// progress; play goes on in memory and the file is never changed.
+TEST_F(StoreTest, AnIntactReadOnlyFileIsReadAndNeverWritten) {
+    {
+        auto store = openStore();
+        store->setInt("stage", 4);
+        store->setBool("sound", false);
+        store->setString("name", "Mia");
+    }
+    struct Case {
+        const char* name;
+        mode_t fileMode, folderMode;  // 0: unchanged
+        const char* vfs;
+    };
+    const Case cases[] = {
+        // As SQLite opens a file it may not write (the way it is for root too).
+        {"opened read-only", 0, 0, testing::registerReadOnlyVfs()},
+        {"a read-only file", 0444, 0, nullptr},
+        {"a read-only file in a read-only folder", 0444, 0555, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fileMode) {
+            ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+        }
+        if (c.folderMode) {
+            ASSERT_EQ(chmod(dir.path().c_str(), c.folderMode), 0);
+        }
+        const bool meaningful = !c.fileMode || access(path.c_str(), W_OK) != 0;
+        const std::string before = readFile(path);
+        events.clear();
+        auto store = std::make_unique<Store>(log(), sink());
+        EXPECT_TRUE(store->open(path, c.vfs));
+        if (meaningful) {  // root may write a read-only file
+            EXPECT_TRUE(store->isReadOnly());
+            auto lines = logLines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("played from memory"), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(store->getInt("stage"), 4);
+        EXPECT_FALSE(store->getBool("sound"));
+        EXPECT_EQ(store->getString("name"), "Mia");
+        store->setInt("stage", 5);
+        store->flush();
+        EXPECT_EQ(store->getInt("stage"), 5);
+        store.reset();
+        if (meaningful) {
+            EXPECT_TRUE(readFile(path) == before);
+        }
+        chmod(dir.path().c_str(), 0755);
+        chmod(path.c_str(), 0644);
+        if (!meaningful) {
+            auto fix = openStore();  // root wrote the stage: put it back for the next case
+            fix->setInt("stage", 4);
+        }
     }
 }
 

@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         Blocker{"HiddenAncestor",
                 [](Menu* m, MenuItemImage*) { m->getParent()->setVisible(false); }},
         Blocker{"DisabledItem", [](Menu*, MenuItemImage* i) { i->setEnabled(false); }},
-        Blocker{"DisabledMenu", [](Menu* m, MenuItemImage*) { m->setEnabled(false); }}),
+        Blocker{"DisabledMenu", [](Menu* m, MenuItemImage*) { m->setEnabled(false); }},
+        // Scaled to nothing, the button has no inside: a tap anywhere misses it.
+        Blocker{"ItemScaledToNothing", [](Menu*, MenuItemImage* i) { i->setScale(0); }},
+        Blocker{"MenuScaledToNothing", [](Menu* m, MenuItemImage*) { m->setScale(0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TouchDispatchTest, PressedPictureShowsWhileTheFingerIsOnTheButton) {

@@ -1,7 +1,9 @@
 // The shared gameplay helpers: hit tests, random numbers, the jelly and the bounce.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
+#include <utility>
 
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -68,6 +70,12 @@ TEST_F(Helping, RandomNumbersStayInTheirRange) {
         EXPECT_EQ(helping::randomIntegerBetween(5, 5), 5);
     }
     EXPECT_EQ(seen.size(), 3u);
+    // Ends in either order, and the widest range, give numbers between them.
+    for (auto [lo, hi] : {std::pair{3, 1}, std::pair{INT_MIN, INT_MAX}, std::pair{INT_MAX, -5}}) {
+        int n = helping::randomIntegerBetween(lo, hi);
+        EXPECT_GE(n, std::min(lo, hi));
+        EXPECT_LE(n, std::max(lo, hi));
+    }
     std::vector<int> none;
     EXPECT_TRUE(help.randomArray(none).empty());
     std::vector<int> one{7};

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -29,7 +31,17 @@ void pinGraphicsDrivers() {
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The programs the tests start keep their log files out of the user's folders.
+    std::string state = (std::filesystem::temp_directory_path() / "molarix-state-XXXXXX").string();
+    if (mkdtemp(state.data())) {
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
     pinGraphicsDrivers();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    if (std::getenv("XDG_STATE_HOME") == state) {
+        std::error_code ec;
+        std::filesystem::remove_all(state, ec);
+    }
+    return status;
 }
