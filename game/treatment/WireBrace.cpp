@@ -54,6 +54,41 @@ void playEffect(const char* file) {
 }  // namespace
 
 WireBrace::WireBrace() : TreatmentScreen(treatment::valuesFor(treatment::Screen::Wire)) {
+    // Each stage's items come in 0.5 s after it begins; a stage is over only when a
+    // touch ends, never in the middle of a drag.
+    auto moveIn = [this] { toolsMoveIn(); };
+    auto hideHint = [this] { toolHint_->setVisible(false); };
+    const auto touchEnd = treatment::StageEnd::TouchEnd;
+    auto allClips = [this] {
+        return std::all_of(clipPlaced_.begin(), clipPlaced_.end(), [](bool b) { return b; });
+    };
+    defineStages({
+        {.name = "Clips",
+         .entry = {{"toolsMoveIn", values_.toolsInDelay, moveIn}},
+         .done = allClips,
+         .end = touchEnd,
+         .next = 1},
+        {.name = "GlueAndHooks",
+         .entry = {{"toolsMoveIn", kStageDelay, moveIn}},
+         .done = [this] { return glueDone_ && hooksDone_; },
+         .end = touchEnd,
+         .next = 2},
+        {.name = "Wires",
+         .entry = {{"hideHint", 0, hideHint}, {"toolsMoveIn", kStageDelay, moveIn}},
+         .done = [this] { return upperWirePlaced_ && lowerWirePlaced_; },
+         .end = touchEnd,
+         .next = 3},
+        {.name = "Welding",
+         .entry = {{"sparkleSlot", 0, [this] { particleSlot_.arm(2); }},
+                   {"toolsMoveIn", kStageDelay, moveIn},
+                   {"wireSparkle", kWireSparkle, [this] { toolParticle(); }}},
+         .done = [this] { return weldDone_; },
+         .end = touchEnd,
+         .next = 4},
+        {.name = "Finished",
+         .entry = {{"hideHint", 0, hideHint}, {"toolsMoveIn", kStageDelay, moveIn}},
+         .end = treatment::StageEnd::Explicit},
+    });
 }
 
 std::shared_ptr<WireBrace> WireBrace::create() {
@@ -68,7 +103,6 @@ void WireBrace::creatGameScreen() {
     mx::Log& log = mx::Director::get().log();
     readPatient();
     log.print("Mouth : %d", mouthImageNumber_);
-    fittingStage_ = Stage::Clips;
 
     buildRoom();
     character_ = addScaledSprite(this, numbered(kCharacterPicture, characterNumber_), kCharacterZ,
@@ -97,14 +131,14 @@ void WireBrace::creatGameScreen() {
                                           pointOn(wire::kClips[k].fittedAt));
         fittedClips_[k]->setVisible(false);
     }
-    glueTool_ = addTool(wire::kGlueTool, &glueTip_);
-    hookTool_ = addTool(wire::kHookTool, &hookTip_);
+    glueTool_ = addSlotTool(wire::kGlueTool, &glueTip_);
+    hookTool_ = addSlotTool(wire::kHookTool, &hookTip_);
     const mx::Vec2 wiresWaiting = trayPoint(wire::kWireWaiting.x, wire::kWireWaiting.y);
     upperWire_ = addScaledSprite(this, wire::kUpperWire.picture, kItemZ, wiresWaiting);
     lowerWire_ = addScaledSprite(this, wire::kLowerWire.picture, kItemZ, wiresWaiting);
     upperWire_->setVisible(false);
     lowerWire_->setVisible(false);
-    weldTool_ = addTool(wire::kWeldTool, &weldTip_);
+    weldTool_ = addSlotTool(wire::kWeldTool, &weldTip_);
 
     auto forward = mx::MenuItemImage::create(kForward, kForwardPressed,
                                              [this](mx::MenuItem*) { nextButton(); });
@@ -123,10 +157,11 @@ void WireBrace::creatGameScreen() {
     // The close-up shows no eyes: there is nothing to place on it.
     createSprites();
     mouthItemSet();
+    addTools();
     startBlinkingAndTools();
 }
 
-mx::Sprite* WireBrace::addTool(const wire::SlotToolRow& row, mx::Sprite** tip) {
+mx::Sprite* WireBrace::addSlotTool(const wire::SlotToolRow& row, mx::Sprite** tip) {
     mx::Sprite* tool =
         addScaledSprite(this, row.picture, row.z, trayPoint(row.waiting.x, row.waiting.y));
     tool->setVisible(false);
@@ -179,77 +214,165 @@ void WireBrace::mouthItemSet() {
     }
 }
 
-mx::Sprite* WireBrace::itemSprite(Item item) const {
-    switch (item) {
-        case Glue:
-            return glueTool_;
-        case Hook:
-            return hookTool_;
-        case UpperWire:
-            return upperWire_;
-        case LowerWire:
-            return lowerWire_;
-        case Weld:
-            return weldTool_;
-        default:
-            return clips_[item - Clip1];
+// The tools in their groups: the clips take turns; the glue tube, the hook tool, each
+// wire and the weld tool stand alone, and touching one before its time does nothing.
+void WireBrace::addTools() {
+    for (int k = 0; k < wire::kClipCount; ++k) {
+        mx::Sprite* clip = clips_[k];
+        const wire::Place target = wire::kClips[k].target;
+        clipTools_[k] = &addTool({
+            .sprite = clip,
+            .group = 0,
+            .done = &clipPlaced_[k],
+            .ready = [this] { return fittingStage() == Stage::Clips; },
+            .mayFollow = [this, k] { return !clipPlaced_[k]; },
+            .targets = 1,
+            .onTarget =
+                [this, k, clip, target](int) {
+                    return !clipPlaced_[k] && helper_->ifContainPoint(clip, pointOn(target));
+                },
+            .hit =
+                [this, k, clip](int) {
+                    playEffect(kPlacedSound);
+                    clip->setVisible(false);
+                    fittedClips_[k]->setVisible(true);
+                    clipPlaced_[k] = true;
+                },
+        });
     }
+    auto inStage = [this](Stage stage) {
+        return [this, stage] { return fittingStage() == stage; };
+    };
+    glueRecord_ = &addSlotWork(glueTool_, glueTip_, 1, &glueDone_, inStage(Stage::GlueAndHooks),
+                               wire::kGlueTool.hint, glueSpots_, glued_, &WireBrace::glueFix);
+    hookRecord_ = &addSlotWork(
+        hookTool_, hookTip_, 2, &hooksDone_,
+        [this] { return fittingStage() == Stage::GlueAndHooks && glueDone_; }, wire::kHookTool.hint,
+        hooks_, hooked_, &WireBrace::weldFix);
+    upperRecord_ =
+        &addWire(upperWire_, wire::kUpperWire, 3, upperWirePlaced_, inStage(Stage::Wires));
+    lowerRecord_ = &addWire(lowerWire_, wire::kLowerWire, 4, lowerWirePlaced_,
+                            [this] { return fittingStage() == Stage::Wires && upperWirePlaced_; });
+    weldRecord_ = &addSlotWork(weldTool_, weldTip_, 5, &weldDone_, inStage(Stage::Welding),
+                               wire::kWeldTool.hint, hookHolders_, welded_, &WireBrace::ballFix);
 }
 
-WireBrace::Item WireBrace::itemOf(const mx::Sprite* sprite) const {
-    for (int i = 0; i < ItemCount; ++i) {
-        if (itemSprite(Item(i)) == sprite) {
-            return Item(i);
+treatment::Tool& WireBrace::addSlotWork(mx::Sprite* tool, mx::Sprite* tip, int group,
+                                        const bool* done, std::function<bool()> ready,
+                                        const char* hint, const Slots& marks, SlotFlags& worked,
+                                        void (WireBrace::*fix)(mx::Sprite*)) {
+    return addTool({
+        .sprite = tool,
+        .tip = tip,
+        .group = group,
+        .done = done,
+        .ready = std::move(ready),
+        .dragged =
+            [this, hint] {
+                toolHint_->setTexture(hint);
+                toolHint_->setVisible(true);
+            },
+        .targets = wire::kSlotCount,
+        // A mark is shown the moment its slot is done, so each slot is done once.
+        .onTarget =
+            [this, tool, tip, &marks](int i) {
+                return !marks[i]->isVisible() &&
+                       helper_->ifContainPointChild(tool, tip, marks[i]->getPosition());
+            },
+        .hit =
+            [this, &marks, &worked, fix](int i) {
+                worked[i] = true;
+                (this->*fix)(marks[i]);
+            },
+        // Held, it stands above everything and stays there.
+        .picked = [tool] { tool->setLocalZOrder(kHeldZ); },
+    });
+}
+
+treatment::Tool& WireBrace::addWire(mx::Sprite* wire, const wire::WireRow& row, int group,
+                                    bool& placed, std::function<bool()> ready) {
+    return addTool({
+        .sprite = wire,
+        .group = group,
+        .done = &placed,
+        .ready = std::move(ready),
+        .mayFollow = [&placed] { return !placed; },
+        .targets = 1,
+        .onTarget = [this, wire, &row, &placed](
+                        int) { return !placed && helper_->ifColllide(wire, glueSpots_[row.slot]); },
+        .hit =
+            [this, wire, &row, &placed](int) {
+                playEffect(kPlacedSound);
+                placed = true;
+                const mx::Sprite* glue = glueSpots_[row.slot];
+                wire->setPosition(
+                    glue->getPositionX() + row.rightOf * wire->getBoundingBox().size.width,
+                    row.heightTimes * glueSpots_[row.heightSlot]->getPositionY());
+            },
+    });
+}
+
+mx::Sprite* WireBrace::heldClip() const {
+    for (mx::Sprite* clip : clips_) {
+        if (clip == heldTool_) {
+            return clip;
         }
     }
-    return ItemCount;
+    return nullptr;
 }
 
 mx::Vec2 WireBrace::homePoint(const mx::Sprite* item) const {
-    const Item i = itemOf(item);
-    return i == ItemCount ? item->getPosition() : homePoints_[i];
+    for (const treatment::Tool* tool :
+         {clipTools_[0], clipTools_[1], clipTools_[2], clipTools_[3], glueRecord_, hookRecord_,
+          upperRecord_, lowerRecord_, weldRecord_}) {
+        if (tool->sprite == item) {
+            return tool->home;
+        }
+    }
+    return item->getPosition();
 }
 
-void WireBrace::slideHome(Item item, mx::Vec2 trayFraction) {
-    homePoints_[item] = trayPoint(trayFraction.x, trayFraction.y);
-    slideTo(itemSprite(item), homePoints_[item], kSlide);
+void WireBrace::slideHome(treatment::Tool& tool, mx::Vec2 trayFraction) {
+    tool.home = trayPoint(trayFraction.x, trayFraction.y);
+    slideTo(tool.sprite, tool.home, kSlide);
 }
 
 void WireBrace::moveAway(mx::Sprite* tool, mx::Vec2 to, const char* removeTimer,
                          void (WireBrace::*remove)()) {
     tool->runAction(mx::moveTo(kSlide, to));
-    after(removeTimer, kGoneAfter, [this, remove] { (this->*remove)(); });
+    stageAfter(removeTimer, kGoneAfter, [this, remove] { (this->*remove)(); });
 }
 
 void WireBrace::toolsMoveIn() {
-    switch (fittingStage_) {
+    switch (fittingStage()) {
         case Stage::Clips:
             for (int k = 0; k < wire::kClipCount; ++k) {
                 clips_[k]->setVisible(true);
                 if (!clipPlaced_[k]) {
-                    slideHome(Item(Clip1 + k), wire::kClips[k].home);
+                    slideHome(*clipTools_[k], wire::kClips[k].home);
                 }
             }
             break;
         case Stage::GlueAndHooks:
             setTouchEnabled(false);
-            slideHome(Glue, wire::kGlueTool.home);
-            slideHome(Hook, wire::kHookTool.home);
-            after("toolParticle", kArrivalSparkle, [this] { toolParticle(); });
+            slideHome(*glueRecord_, wire::kGlueTool.home);
+            slideHome(*hookRecord_, wire::kHookTool.home);
+            stageAfter("arrivalSparkle", kArrivalSparkle, [this] { toolParticle(); });
             break;
         case Stage::Wires:
             setTouchEnabled(false);
             for (mx::Sprite* tool : {glueTool_, hookTool_}) {
                 const mx::Vec2 p = tool->getPosition();
-                moveAway(tool, {p.x, -2.0f * p.y}, tool == glueTool_ ? "glueRemove" : "hookRemove",
-                         tool == glueTool_ ? &WireBrace::glueRemove : &WireBrace::hookRemove);
+                const bool glue = tool == glueTool_;
+                moveAway(tool, {p.x, -2.0f * p.y}, glue ? "glueRemove" : "hookRemove",
+                         glue ? &WireBrace::glueRemove : &WireBrace::hookRemove);
             }
-            slideHome(UpperWire, wire::kUpperWire.home);
-            slideHome(LowerWire, wire::kLowerWire.home);
+            slideHome(*upperRecord_, wire::kUpperWire.home);
+            slideHome(*lowerRecord_, wire::kLowerWire.home);
             break;
         case Stage::Welding:
             setTouchEnabled(false);
-            slideHome(Weld, wire::kWeldTool.home);
+            slideHome(*weldRecord_, wire::kWeldTool.home);
             break;
         case Stage::Finished:
             setTouchEnabled(false);
@@ -272,142 +395,6 @@ void WireBrace::hookRemove() {
 
 void WireBrace::weldRemove() {
     weldTool_->setVisible(false);
-}
-
-bool WireBrace::isWire(const mx::Sprite* sprite) const {
-    return sprite && (sprite == upperWire_ || sprite == lowerWire_);
-}
-
-bool WireBrace::wirePlaced(const mx::Sprite* wire) const {
-    return wire == upperWire_ ? upperWirePlaced_ : lowerWirePlaced_;
-}
-
-int WireBrace::clipIndex(const mx::Sprite* clip) const {
-    for (int k = 0; k < wire::kClipCount; ++k) {
-        if (clips_[k] == clip) {
-            return k;
-        }
-    }
-    return -1;
-}
-
-void WireBrace::takeUp(mx::Sprite* tool) {
-    hold(tool);
-    tool->setLocalZOrder(kHeldZ);
-}
-
-void WireBrace::pickUp(mx::Vec2 point) {
-    // A touch that begins while something is held (a second finger, a lost touch end)
-    // first lets go of it. A laid wire stays where it lies; a clip that was not fitted
-    // goes home like a tool.
-    if (heldTool_ && isWire(heldTool_) && wirePlaced(heldTool_)) {
-        heldTool_ = nullptr;
-    }
-    sendHeldToolHome();
-    if (heldClip_ && !clipPlaced_[size_t(clipIndex(heldClip_))]) {
-        moveBackSprite(heldClip_, {});
-    }
-    heldClip_ = nullptr;
-
-    switch (fittingStage_) {
-        case Stage::Clips: {
-            TurnTool turns[wire::kClipCount];
-            for (int k = 0; k < wire::kClipCount; ++k) {
-                turns[k] = {clips_[k], &clipPlaced_[k]};
-            }
-            heldClip_ = pickInTurn(turns, point);
-            break;
-        }
-        case Stage::GlueAndHooks:
-            if (!glueDone_ && isTouchable(glueTool_, point)) {
-                takeUp(glueTool_);
-            }
-            if (glueDone_ && !hooksDone_ && isTouchable(hookTool_, point)) {
-                takeUp(hookTool_);
-            }
-            break;
-        case Stage::Wires:
-            if (!upperWirePlaced_ && isTouchable(upperWire_, point)) {
-                hold(upperWire_);
-            }
-            if (upperWirePlaced_ && !lowerWirePlaced_ && isTouchable(lowerWire_, point)) {
-                hold(lowerWire_);
-            }
-            break;
-        case Stage::Welding:
-            if (!weldDone_ && isTouchable(weldTool_, point)) {
-                takeUp(weldTool_);
-            }
-            break;
-        case Stage::Finished:
-            break;
-    }
-}
-
-void WireBrace::drag(mx::Vec2 point) {
-    if (heldClip_) {
-        dragClip(point);
-    }
-    if (heldTool_ == glueTool_) {
-        workSlots(point, glueTool_, glueTip_, wire::kGlueTool.hint, glueSpots_, glued_,
-                  &WireBrace::glueFix);
-    } else if (heldTool_ == hookTool_) {
-        workSlots(point, hookTool_, hookTip_, wire::kHookTool.hint, hooks_, hooked_,
-                  &WireBrace::weldFix);
-    } else if (heldTool_ == weldTool_ && !weldDone_) {
-        workSlots(point, weldTool_, weldTip_, wire::kWeldTool.hint, hookHolders_, welded_,
-                  &WireBrace::ballFix);
-    } else if (isWire(heldTool_)) {
-        dragWire(point);
-    }
-}
-
-void WireBrace::dragClip(mx::Vec2 point) {
-    const int k = clipIndex(heldClip_);
-    if (clipPlaced_[k]) {
-        return;
-    }
-    heldClip_->setPosition(point);
-    if (helper_->ifContainPoint(heldClip_, pointOn(wire::kClips[k].target))) {
-        playEffect(kPlacedSound);
-        heldClip_->setVisible(false);
-        fittedClips_[k]->setVisible(true);
-        clipPlaced_[k] = true;
-    }
-}
-
-void WireBrace::dragWire(mx::Vec2 point) {
-    const bool upper = heldTool_ == upperWire_;
-    bool& placed = upper ? upperWirePlaced_ : lowerWirePlaced_;
-    if (placed) {
-        return;
-    }
-    const wire::WireRow& row = upper ? wire::kUpperWire : wire::kLowerWire;
-    mx::Sprite* wire = heldTool_;
-    wire->setPosition(point);
-    const mx::Sprite* glue = glueSpots_[row.slot];
-    if (helper_->ifColllide(wire, glue)) {
-        playEffect(kPlacedSound);
-        placed = true;
-        wire->setPosition(glue->getPositionX() + row.rightOf * wire->getBoundingBox().size.width,
-                          row.heightTimes * glueSpots_[row.heightSlot]->getPositionY());
-    }
-}
-
-void WireBrace::workSlots(mx::Vec2 point, mx::Sprite* tool, mx::Sprite* tip, const char* hint,
-                          const Slots& marks, SlotFlags& done,
-                          void (WireBrace::*fix)(mx::Sprite*)) {
-    toolHint_->setTexture(hint);
-    toolHint_->setVisible(true);
-    tool->setPosition(point);
-    for (int i = 0; i < wire::kSlotCount; ++i) {
-        // A mark is shown the moment its slot is done, so each slot is done once.
-        if (!marks[i]->isVisible() &&
-            helper_->ifContainPointChild(tool, tip, marks[i]->getPosition())) {
-            done[i] = true;
-            (this->*fix)(marks[i]);
-        }
-    }
 }
 
 void WireBrace::glueFix(mx::Sprite* spot) {
@@ -445,40 +432,10 @@ void WireBrace::ballFix(mx::Sprite* holder) {
 }
 
 void WireBrace::release() {
-    if (fittingStage_ != Stage::Wires && heldTool_) {
-        moveBackSprite(heldTool_, {});
-    }
-    if (fittingStage_ == Stage::Clips && heldClip_ && !clipPlaced_[clipIndex(heldClip_)]) {
-        moveBackSprite(heldClip_, {});
-    }
-    if (fittingStage_ == Stage::Wires && isWire(heldTool_) && !wirePlaced(heldTool_)) {
-        moveBackSprite(heldTool_, {});
-    }
-    if (fittingStage_ == Stage::Clips &&
-        std::all_of(clipPlaced_.begin(), clipPlaced_.end(), [](bool b) { return b; })) {
-        goToStage(Stage::GlueAndHooks);
-    }
+    // The held item goes home (a fitted clip or a laid wire stays); the stage that is
+    // done moves on when this touch end has been handled.
+    returnHeldTool();
     mouthCheckScreenChange();
-    if (fittingStage_ == Stage::GlueAndHooks && glueDone_ && hooksDone_) {
-        goToStage(Stage::Wires);
-        toolHint_->setVisible(false);
-    }
-    if (fittingStage_ == Stage::Wires && upperWirePlaced_ && lowerWirePlaced_) {
-        goToStage(Stage::Welding);
-        particleSlot_.arm(2);
-        after("toolParticle", kWireSparkle, [this] { toolParticle(); });
-    }
-    if (fittingStage_ == Stage::Welding && weldDone_) {
-        goToStage(Stage::Finished);
-        toolHint_->setVisible(false);
-    }
-    heldTool_ = nullptr;
-    heldClip_ = nullptr;
-}
-
-void WireBrace::goToStage(Stage stage) {
-    fittingStage_ = stage;
-    after("toolsMoveIn", kStageDelay, [this] { toolsMoveIn(); });
 }
 
 bool WireBrace::allRequired(const SlotFlags& done) const {
@@ -494,7 +451,7 @@ void WireBrace::mouthCheckScreenChange() {
     if (!glueDone_ && allRequired(glued_)) {
         glueDone_ = true;
         particleSlot_.arm(1);
-        after("toolParticle", kGlueSparkle, [this] { toolParticle(); });
+        stageAfter("glueSparkle", kGlueSparkle, [this] { toolParticle(); });
     }
     if (!hooksDone_ && allRequired(hooked_)) {
         hooksDone_ = true;
@@ -504,11 +461,23 @@ void WireBrace::mouthCheckScreenChange() {
     }
 }
 
-void WireBrace::moveBackSprite(mx::Sprite* sprite, mx::Vec2 /*point*/) {
+bool WireBrace::staysPut(const mx::Sprite* item) const {
+    for (int k = 0; k < wire::kClipCount; ++k) {
+        if (item == clips_[k]) {
+            return clipPlaced_[k];
+        }
+    }
+    return (item == upperWire_ && upperWirePlaced_) || (item == lowerWire_ && lowerWirePlaced_);
+}
+
+void WireBrace::moveBackSprite(mx::Sprite* sprite, mx::Vec2 point) {
+    if (staysPut(sprite)) {
+        return;
+    }
     toolHint_->setVisible(false);
     setTouchEnabled(false);
     sprite->runAction(mx::sequence({
-        mx::moveTo(kReturn, homePoint(sprite)),
+        mx::moveTo(kReturn, point),
         mx::delayTime(kHomeDelay),
         mx::callFunc([this] { enableMainTouch(); }),
     }));

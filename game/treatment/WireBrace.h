@@ -32,8 +32,10 @@ class WireBrace : public TreatmentScreen {
     std::string className() const override { return "WireBrace"; }
 
     void creatGameScreen() override;
-    void toolsMoveIn() override;
-    // Back to the item's own home in 0.5 s, whatever `point`; touch comes back 0.2 s later.
+    // Brings in the items of the running stage.
+    void toolsMoveIn();
+    // Back home in 0.5 s; touch comes back 0.2 s after. A fitted clip or a laid wire
+    // stays where it is.
     void moveBackSprite(mx::Sprite* sprite, mx::Vec2 point) override;
     void createSprites();
     void mouthItemSet();
@@ -49,8 +51,9 @@ class WireBrace : public TreatmentScreen {
     void nextButton();
 
     // ---- read access for the driver and the tests ----
-    Stage fittingStage() const { return fittingStage_; }
-    mx::Sprite* heldClip() const { return heldClip_; }
+    Stage fittingStage() const { return Stage(stage() + 1); }
+    // The clip being dragged, or null.
+    mx::Sprite* heldClip() const;
     bool clipPlaced(int clip) const { return clipPlaced_.at(size_t(clip)); }
     bool glued(int slot) const { return glued_.at(size_t(slot)); }
     bool hooked(int slot) const { return hooked_.at(size_t(slot)); }
@@ -62,7 +65,10 @@ class WireBrace : public TreatmentScreen {
     bool lowerWirePlaced() const { return lowerWirePlaced_; }
     mx::Vec2 mouthCentre() const { return mouthCentre_; }
     mx::Sprite* clip(int k) const { return clips_.at(size_t(k)); }
+    mx::Sprite* fittedClip(int k) const { return fittedClips_.at(size_t(k)); }
     mx::Sprite* glueSpot(int slot) const { return glueSpots_.at(size_t(slot)); }
+    mx::Sprite* hook(int slot) const { return hooks_.at(size_t(slot)); }
+    mx::Sprite* holder(int slot) const { return hookHolders_.at(size_t(slot)); }
     mx::Sprite* glueTool() const { return glueTool_; }
     mx::Sprite* hookTool() const { return hookTool_; }
     mx::Sprite* weldTool() const { return weldTool_; }
@@ -70,48 +76,39 @@ class WireBrace : public TreatmentScreen {
     mx::Sprite* lowerWire() const { return lowerWire_; }
     mx::Sprite* toolHint() const { return toolHint_; }
     mx::MenuItemImage* forwardButton() const { return forwardButton_; }
-    // Where an item returns to when it is let go.
+    // The place in the tray an item returns to.
     mx::Vec2 homePoint(const mx::Sprite* item) const;
 
   protected:
-    void pickUp(mx::Vec2 point) override;
-    void drag(mx::Vec2 point) override;
     void release() override;
     mx::Vec2 particleSlotPosition(int slot) const override;
 
   private:
-    // The items that return to a home point of their own.
-    enum Item { Clip1, Clip2, Clip3, Clip4, Glue, Hook, UpperWire, LowerWire, Weld, ItemCount };
     using Slots = std::array<mx::Sprite*, wire::kSlotCount>;
     using SlotFlags = std::array<bool, wire::kSlotCount>;
 
     mx::Vec2 pointOn(const wire::Place& place) const;
-    mx::Sprite* addTool(const wire::SlotToolRow& row, mx::Sprite** tip);
-    void slideHome(Item item, mx::Vec2 trayFraction);
+    mx::Sprite* addSlotTool(const wire::SlotToolRow& row, mx::Sprite** tip);
+    void addTools();
+    // A record for a tool that works the marks of every slot not yet done.
+    treatment::Tool& addSlotWork(mx::Sprite* tool, mx::Sprite* tip, int group, const bool* done,
+                                 std::function<bool()> ready, const char* hint, const Slots& marks,
+                                 SlotFlags& worked, void (WireBrace::*fix)(mx::Sprite*));
+    treatment::Tool& addWire(mx::Sprite* wire, const wire::WireRow& row, int group, bool& placed,
+                             std::function<bool()> ready);
+    void slideHome(treatment::Tool& tool, mx::Vec2 trayFraction);
     void moveAway(mx::Sprite* tool, mx::Vec2 to, const char* removeTimer,
                   void (WireBrace::*remove)());
-    mx::Sprite* itemSprite(Item item) const;
-    Item itemOf(const mx::Sprite* sprite) const;
-    int clipIndex(const mx::Sprite* clip) const;
-    bool isWire(const mx::Sprite* sprite) const;
-    bool wirePlaced(const mx::Sprite* wire) const;
-    void takeUp(mx::Sprite* tool);
-    void dragClip(mx::Vec2 point);
-    void dragWire(mx::Vec2 point);
-    // Moves the tool, shows its hint, and does every slot not yet done whose mark lies
-    // in the tip's rectangle.
-    void workSlots(mx::Vec2 point, mx::Sprite* tool, mx::Sprite* tip, const char* hint,
-                   const Slots& marks, SlotFlags& done, void (WireBrace::*fix)(mx::Sprite*));
+    // A fitted clip or a laid wire: it no longer moves.
+    bool staysPut(const mx::Sprite* item) const;
     bool allRequired(const SlotFlags& done) const;
     void pauseTouch();
-    void goToStage(Stage stage);
 
-    Stage fittingStage_ = Stage::Clips;
-    mx::Sprite* heldClip_ = nullptr;
     mx::Vec2 mouthCentre_;
     std::array<mx::Sprite*, wire::kClipCount> clips_{};
     std::array<mx::Sprite*, wire::kClipCount> fittedClips_{};
     std::array<bool, wire::kClipCount> clipPlaced_{};
+    std::array<treatment::Tool*, wire::kClipCount> clipTools_{};
     mx::Sprite* glueOverlay_ = nullptr;
     Slots glueSpots_{};
     Slots hooks_{};
@@ -127,6 +124,11 @@ class WireBrace : public TreatmentScreen {
     mx::Sprite* weldTip_ = nullptr;
     mx::Sprite* upperWire_ = nullptr;
     mx::Sprite* lowerWire_ = nullptr;
+    treatment::Tool* glueRecord_ = nullptr;
+    treatment::Tool* hookRecord_ = nullptr;
+    treatment::Tool* upperRecord_ = nullptr;
+    treatment::Tool* lowerRecord_ = nullptr;
+    treatment::Tool* weldRecord_ = nullptr;
     bool upperWirePlaced_ = false;
     bool lowerWirePlaced_ = false;
     bool glueDone_ = false;
@@ -135,7 +137,6 @@ class WireBrace : public TreatmentScreen {
     mx::Sprite* toolHint_ = nullptr;
     mx::Menu* forwardMenu_ = nullptr;
     mx::MenuItemImage* forwardButton_ = nullptr;
-    std::array<mx::Vec2, ItemCount> homePoints_{};
 };
 
 }  // namespace molarix

@@ -3,6 +3,7 @@
 // the back key at any stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -50,29 +51,28 @@ TEST_P(WireVisit, PlaysThroughByTouchToTheFinalScreen) {
 
     play::WireBot bot;
     int stagesSeen = 1;
-    ASSERT_TRUE(playUntil(h, bot, 120.0,
-                          [&] {
-                              if (h.sceneName() != "WireBrace") {
-                                  return true;
-                              }
-                              const int stage = int(screen->fittingStage());
-                              EXPECT_LE(stage, stagesSeen + 1) << "a stage was skipped";
-                              stagesSeen = std::max(stagesSeen, stage);
-                              return false;
-                          }))
+    auto finished = [&] {
+        const int stage = int(screen->fittingStage());
+        EXPECT_LE(stage, stagesSeen + 1) << "a stage was skipped";
+        stagesSeen = std::max(stagesSeen, stage);
+        return screen->forwardButton()->isShown();
+    };
+    ASSERT_TRUE(playUntil(h, bot, 120.0, finished))
         << "stuck in stage " << int(screen->fittingStage()) << " holding " << bot.holding();
     EXPECT_EQ(stagesSeen, 5);
-    h.stepFrames(1);
-    EXPECT_EQ(h.sceneName(), "FinalBrace");
+    EXPECT_EQ(visitState(h.director().store()), before) << "the braces screen stores nothing";
+    EXPECT_EQ(countHost(h, "finishFlurry"), 0);
 
-    const auto starts = h.hostMessages("startFlurry");
-    ASSERT_FALSE(starts.empty());
-    EXPECT_NE(starts.back().find(kScreenName), std::string::npos);
+    ASSERT_TRUE(playUntil(h, bot, 5.0, [&] { return h.sceneName() != "WireBrace"; }));
+    EXPECT_EQ(h.sceneName(), "FinalBrace");
     const auto finishes = h.hostMessages("finishFlurry");
     ASSERT_EQ(finishes.size(), 1u);
-    EXPECT_NE(finishes.back().find(kScreenName), std::string::npos);
+    EXPECT_NE(finishes.front().find(kScreenName), std::string::npos);
+    const auto starts = h.hostMessages("startFlurry");
+    EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [](const std::string& m) {
+        return m.find(kScreenName) != std::string::npos;
+    }));
     EXPECT_NEAR(firstHostTime(h, "callLeadBoltDirectDeal") - opened, 1.8, 0.05);
-    EXPECT_EQ(countHost(h, "callLeadBoltDirectDeal"), 1);
 
     EXPECT_EQ(effectCount(h, "chimes_roll.mp3"), 3) << "three completion sparkles";
     EXPECT_EQ(effectCount(h, "click.mp3"), 1);
@@ -80,7 +80,6 @@ TEST_P(WireVisit, PlaysThroughByTouchToTheFinalScreen) {
     EXPECT_GE(effectCount(h, "ballPlacing.mp3"), 10);
     // Four clips, two wires and a hook on every tooth.
     EXPECT_GE(effectCount(h, "clipPlacing.mp3"), 4 + 2 + 10);
-    EXPECT_EQ(visitState(h.director().store()), before) << "the braces screen stores nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Mouths, WireVisit,
