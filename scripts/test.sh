@@ -5,4 +5,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
+# Whole treatments played by the autoplay bot, headless, from a first launch until
+# both patients have finished a treatment and started anew; any screen it cannot
+# finish fails the run.
+if ! ./build/molarix --headless --autoplay --seed 1 >build/autoplay.txt 2>build/autoplay.err; then
+  cat build/autoplay.txt
+  grep 'autoplay:' build/autoplay.err >&2 || tail -n 20 build/autoplay.err >&2
+  exit 1
+fi
+echo "autoplay: $(wc -l <build/autoplay.txt) screens finished, $(grep -c FinalBrace build/autoplay.txt) visits"
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"

@@ -21,20 +21,31 @@ const char* const kDirtFiles[] = {"green-drit.png", "green-dirt-2.png"};
 
 using Nodes = std::vector<const mx::Node*>;
 
-// A screen's play as a queue of steps. Each frame runs the current step once; a
-// step says when it is done, and the next one starts on the next frame.
+// A screen's play as a queue of steps, each with what it does. Each frame runs the
+// current step once; a step says when it is done, and the next one starts on the
+// next frame.
 class Steps {
   public:
     using Step = std::function<bool()>;
-    void then(Step step) { queue_.push_back(std::move(step)); }
+    // Later steps are labelled `what` until the next call.
+    void doing(std::string what) { label_ = std::move(what); }
+    void then(Step step) { queue_.push_back({label_, std::move(step)}); }
     void run() {
-        if (!queue_.empty() && queue_.front()()) {
+        if (!queue_.empty() && queue_.front().step()) {
             queue_.pop_front();
         }
     }
+    std::string current() const {
+        return queue_.empty() ? "nothing left to do" : queue_.front().what;
+    }
 
   private:
-    std::deque<Step> queue_;
+    struct Labelled {
+        std::string what;
+        Step step;
+    };
+    std::deque<Labelled> queue_;
+    std::string label_;
 };
 
 // The game lets the player go on: these tools stand still in view and touch is on.
@@ -47,15 +58,18 @@ class TreatmentPlayer : public ScreenPlayer {
     void step(double) override {
         if (!planned_) {
             planned_ = true;
-            plan();
+            found_ = plan();
         }
         steps_.run();
     }
+    std::string doing() const override {
+        return planned_ && !found_ ? "the screen's tools were not found" : steps_.current();
+    }
 
   protected:
-    // Queues the visit's steps; nothing when the screen is not as expected, so the
-    // bot's patience runs out and it presses back.
-    virtual void plan() = 0;
+    // Queues the visit's steps; false (and nothing queued) when the screen is not as
+    // expected, so the bot's patience runs out and it reports the screen.
+    virtual bool plan() = 0;
 
     void waitUntil(std::function<bool()> done) { steps_.then(std::move(done)); }
 
@@ -109,13 +123,16 @@ class TreatmentPlayer : public ScreenPlayer {
     void brushRinseAndDry(const play::BrushingScene& s, const Nodes& alsoStill) {
         Nodes still = s.tools();
         still.insert(still.end(), alsoStill.begin(), alsoStill.end());
+        steps_.doing("brushing the teeth");
         waitUntil([still] { return ready(still); });
         useTool(
             s.brush, nullptr, s.toolsBut(s.brush), [s] { return s.mouthTarget(); }, kBrushMoves);
+        steps_.doing("rinsing the foam with the hose");
         waitUntil([still] { return ready(still); });
         useTool(
             s.hose, nullptr, s.toolsBut(s.hose), [s] { return play::boxCentre(s.foam); },
             kRinseMoves);
+        steps_.doing("sucking the water out");
         waitUntil([still] { return ready(still); });
         // The water is sucked out on the first move over it; the screen then goes on
         // by itself.
@@ -127,21 +144,25 @@ class TreatmentPlayer : public ScreenPlayer {
 
   private:
     bool planned_ = false;
+    bool found_ = false;
     std::deque<play::Finger> fingers_;  // steps hold references: a deque keeps them in place
 };
 
 class CleaningPlayer final : public TreatmentPlayer {
-    void plan() override {
+    bool plan() override {
         const play::Portrait portrait = play::findPortrait();
         const play::BrushingScene s = play::findBrushing(portrait.character, portrait.mouth);
-        if (s.complete()) {
-            brushRinseAndDry(s, {});
+        if (!s.complete()) {
+            return false;
         }
+        brushRinseAndDry(s, {});
+        steps_.doing("waiting for the tools to leave");
+        return true;
     }
 };
 
 class BrushingPlayer final : public TreatmentPlayer {
-    void plan() override {
+    bool plan() override {
         const play::Portrait portrait = play::findPortrait();
         const play::BrushingScene s = play::findBrushing(portrait.character, portrait.mouth);
         mx::Node* remover = play::onlyShowing("green-dirt-remover.png");
@@ -149,7 +170,7 @@ class BrushingPlayer final : public TreatmentPlayer {
         mx::Node* light =
             machine ? play::childShowing(machine, "bleaching-machine-lite.png") : nullptr;
         if (!s.complete() || !remover || !light) {
-            return;
+            return false;
         }
         Nodes spots;
         for (const auto& child : s.mouth->getChildren()) {
@@ -164,6 +185,7 @@ class BrushingPlayer final : public TreatmentPlayer {
         mx::Node* character = s.character;
 
         // The remover: one move over each spot scrapes it; letting go ends the stage.
+        steps_.doing("scraping the green dirt off");
         waitUntil([remover] { return ready({remover}); });
         play::Finger& scraper = pickUp(remover, nullptr, {});
         for (const mx::Node* spot : spots) {
@@ -176,6 +198,7 @@ class BrushingPlayer final : public TreatmentPlayer {
 
         // The machine's light on the mouth; the bleaching runs with touch off, so the
         // finger can be lifted at once.
+        steps_.doing("bleaching the teeth");
         waitUntil([machine] { return ready({machine}); });
         useTool(
             machine, light, s.tools(),
@@ -186,6 +209,7 @@ class BrushingPlayer final : public TreatmentPlayer {
                    play::screenTakesTouches();
         });
         // White teeth: a touch anywhere leads on to the drilling screen.
+        steps_.doing("touching the white teeth to go on");
         auto leaveAt = [] {
             const mx::Size win = mx::Director::get().getWinSize();
             return mx::Vec2{kLeaveTouch.x * win.width, kLeaveTouch.y * win.height};
@@ -198,6 +222,8 @@ class BrushingPlayer final : public TreatmentPlayer {
             play::touchAt(mx::TouchPhase::Ended, leaveAt());
             return true;
         });
+        steps_.doing("waiting for the tools to leave");
+        return true;
     }
 };
 
@@ -209,6 +235,14 @@ std::unique_ptr<ScreenPlayer> makeCleaningPlayer() {
 
 std::unique_ptr<ScreenPlayer> makeBrushingPlayer() {
     return std::make_unique<BrushingPlayer>();
+}
+
+std::unique_ptr<ScreenPlayer> makeDrillingPlayer() {
+    return nullptr;
+}
+
+std::unique_ptr<ScreenPlayer> makeBracesPlayer() {
+    return nullptr;
 }
 
 }  // namespace molarix

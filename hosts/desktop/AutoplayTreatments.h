@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "hosts/desktop/Autoplay.h"
 
@@ -14,5 +15,21 @@ std::unique_ptr<ScreenPlayer> makeCleaningPlayer();
 // The first visit: the remover over the four dirt spots, the brushing as on the
 // cleaning visit, the bleaching machine over the mouth, and a touch to leave.
 std::unique_ptr<ScreenPlayer> makeBrushingPlayer();
+// The drilling visit; none while the screen has no player.
+std::unique_ptr<ScreenPlayer> makeDrillingPlayer();
+// The braces; none while the screen has no player.
+std::unique_ptr<ScreenPlayer> makeBracesPlayer();
+
+// A screen's touch bot from the harness as a player: `Bot` has `step()`, one frame's
+// play, and `holding()`, what it is doing.
+template <class Bot>
+class BotPlayer final : public ScreenPlayer {
+  public:
+    void step(double) override { bot_.step(); }
+    std::string doing() const override { return bot_.holding(); }
+
+  private:
+    Bot bot_;
+};
 
 }  // namespace molarix

@@ -28,6 +28,38 @@ std::string dataDirOf(const Options& o) {
     return o.dataDir.empty() ? mx::Files::defaultWritableDir() : o.dataDir;
 }
 
+// The bot plays from a first launch on a folder of its own, unless one is given: it
+// must never advance a child's stored progress.
+class AutoplayData {
+  public:
+    explicit AutoplayData(const Options& o) {
+        if (o.autoplay && o.dataDir.empty()) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "molarix-autoplay-XXXXXX").string();
+            if (mkdtemp(pattern.data())) {
+                made_ = pattern;
+            }
+        }
+    }
+    ~AutoplayData() {
+        std::error_code ec;
+        if (!made_.empty()) {
+            std::filesystem::remove_all(made_, ec);
+        }
+    }
+    // The folder to play on: the bot's own, or the one the options name.
+    std::string dir(const Options& o) const { return made_.empty() ? dataDirOf(o) : made_; }
+
+  private:
+    std::string made_;
+};
+
+AutoplayOptions autoplayOptions(const Options& o) {
+    AutoplayOptions a;
+    a.visits = o.visits;
+    return a;
+}
+
 // The window keeps the reference layout's 3:4 portrait shape and fits the display.
 void fitWindow(const Options& o, int& w, int& h) {
     w = o.width;
@@ -72,8 +104,9 @@ int runWindow(const Options& options, bool& noDisplay) {
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
         return 1;
     }
+    AutoplayData autoplayData(options);
     mx::DirectorConfig config =
-        makeWindowConfig(contentDirOf(options), dataDirOf(options), *window, true);
+        makeWindowConfig(contentDirOf(options), autoplayData.dir(options), *window, true);
     config.seed = options.seed;
     config.promoServer = options.promoServer;
     config.quietLog = false;
@@ -88,11 +121,11 @@ int runWindow(const Options& options, bool& noDisplay) {
 
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {
-        bot = std::make_unique<Autoplay>();
+        bot = std::make_unique<Autoplay>(autoplayOptions(options));
     }
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double interval = mx::Director::get().getAnimationInterval();
-    while (!session.quitting() && !molarix_has_ended()) {
+    while (!session.quitting() && !molarix_has_ended() && !(bot && bot->done())) {
         const Uint64 start = SDL_GetPerformanceCounter();
         if (!window->poll(session)) {
             break;
@@ -106,15 +139,17 @@ int runWindow(const Options& options, bool& noDisplay) {
             SDL_Delay(Uint32((interval - spent) * 1000.0));
         }
     }
+    const int status = bot ? bot->exitStatus() : 0;
     bot.reset();
     mx::Director::uninstall();
-    return 0;
+    return status;
 }
 
 int runHeadless(const Options& options) {
     HarnessOptions ho;
     ho.contentDir = contentDirOf(options);
-    ho.dataDir = dataDirOf(options);
+    // Empty for the bot: a fresh folder of its own.
+    ho.dataDir = options.autoplay && options.dataDir.empty() ? std::string() : dataDirOf(options);
     ho.seed = options.seed;
     ho.promoServer = options.promoServer;
     ho.sdlRenderer = !options.screenshotDir.empty();
@@ -124,8 +159,10 @@ int runHeadless(const Options& options) {
 
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {
-        bot = std::make_unique<Autoplay>();
+        bot = std::make_unique<Autoplay>(autoplayOptions(options));
     }
+    // The bot's lines own standard output; the host messages go beside the screens.
+    std::FILE* messages = bot ? stderr : stdout;
     if (!options.screenshotDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.screenshotDir, ec);
@@ -151,13 +188,14 @@ int runHeadless(const Options& options) {
     const int frames = int(options.seconds / harness.director().getAnimationInterval());
     std::string pendingShot;
     double shotAt = 0;
-    for (int i = 0; i < frames && !harness.ended(); ++i) {
+    // The bot plays until its visits are done; each of its screens has a time limit.
+    for (int i = 0; (bot ? !bot->done() : i < frames) && !harness.ended(); ++i) {
         harness.stepFrames(1);
         for (const TimedEvent& e : harness.takeEvents()) {
             if (e.event.type == "host") {
                 const std::string& json = *e.event.field("json");
-                std::printf("%s\n", json.c_str());
-                std::fflush(stdout);
+                std::fprintf(messages, "%s\n", json.c_str());
+                std::fflush(messages);
                 if (isDeviceRequest(json)) {
                     harness.hostReply(deviceInformationReply(options.width, options.height));
                 }
@@ -176,7 +214,7 @@ int runHeadless(const Options& options) {
         }
     }
     std::fflush(stdout);
-    return 0;
+    return bot ? bot->exitStatus() : 0;
 }
 
 }  // namespace molarix

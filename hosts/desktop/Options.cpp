@@ -40,11 +40,16 @@ std::string usage() {
            "  --content-dir DIR    the content folder (default: next to the program)\n"
            "  --promo-server URL   the promotion server's base address\n"
            "  --headless           no window and no sound; prints host messages and screens\n"
-           "  --seconds N          length of a headless run in game seconds (default 90)\n"
+           "  --seconds N          length of a headless run in game seconds (default 90;\n"
+           "                       an autoplay run lasts until its visits are played)\n"
            "  --seed N             a seeded random source instead of the system's\n"
            "  --driver             the automation driver: JSON commands on standard input\n"
            "  --window             with --driver: show a real window as well\n"
-           "  --autoplay           the game plays itself\n"
+           "  --autoplay           the game plays whole treatments by itself (on a fresh\n"
+           "                       data folder unless --data-dir is given), one line per\n"
+           "                       screen; exit status 1 if a screen could not be finished\n"
+           "  --visits N           with --autoplay: play N visits (default: until both\n"
+           "                       patients have finished a treatment and started anew)\n"
            "  --screenshot-dir DIR headless and autoplay runs save a PNG of each new screen\n"
            "  --help               this text\n";
 }
@@ -71,6 +76,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                  return false;
              }
              o.seed = n;
+             return true;
+         }},
+        {"--visits",
+         [&](const std::string& v) {
+             char* end = nullptr;
+             long n = std::strtol(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || n < 1 || n > 10000) {
+                 return false;
+             }
+             o.visits = int(n);
              return true;
          }},
         {"--seconds",

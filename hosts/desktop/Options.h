@@ -23,6 +23,7 @@ struct Options {
     bool autoplay = false;
     bool help = false;
     double seconds = 90;  // length of a headless run, in game seconds
+    int visits = 0;       // visits the autoplay plays; 0: until both patients start over
 };
 
 struct ParsedOptions {

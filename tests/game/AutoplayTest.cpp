@@ -1,6 +1,5 @@
-// The autoplay bot plays whole visits by itself, frame by frame: from a first launch
-// through the diagnosis to the brushing-and-bleaching visit, and on later visits
-// through the cleaning screen, taking the patients in turn.
+// The autoplay bot plays whole visits by itself, frame by frame, taking the patients
+// in turn, and says which screen it could not finish and why.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,81 +12,106 @@
 namespace molarix::testing {
 namespace {
 
-struct AutoplayCase {
-    const char* name;
-    bool laterVisits;  // both patients past their first visit, no diagnosis due
-    std::vector<std::string> screens;
-    const char* finishName;
-    int finishes;  // finishFlurry messages of that name
-    int patient;   // the last patient picked
-};
+// Runs the bot until it stops, at most `seconds` of game time.
+void runBot(
+    Harness& h, Autoplay& bot, double seconds, const std::function<void()>& eachFrame = [] {}) {
+    const int frames = int(seconds * 60);
+    for (int frame = 0; frame < frames && !bot.done(); ++frame) {
+        h.stepFrames(1);
+        eachFrame();
+        bot.update();
+    }
+}
 
-const AutoplayCase kCases[] = {
-    {"FirstLaunch",
-     false,
-     {"HelloWorld", "BraceSelection", "DiagnosisBrace", "HelloWorld", "BraceSelection",
-      "DiagnosisBrace", "HelloWorld", "BraceSelection", "BrushBrace", "DrillBrace"},
-     "Molarix - BrushBrace",
-     1,
-     1},
-    {"LaterVisits",
-     true,
-     {"HelloWorld", "BraceSelection", "CleanBrace", "DrillBrace", "HelloWorld", "BraceSelection",
-      "CleanBrace", "DrillBrace", "HelloWorld"},
-     "Molarix -CleanBrace ",
-     2,
-     2},
-};
-
-std::vector<std::string> screensShown(const Harness& h) {
+std::vector<std::string> screensFinished(const Autoplay& bot) {
     std::vector<std::string> out;
-    for (const TimedEvent& e : eventsOfType(h, "scene")) {
-        out.push_back(*e.event.field("name"));
+    for (const FinishedScreen& f : bot.finished()) {
+        out.push_back(f.screen);
     }
     return out;
 }
 
-class AutoplayTest : public GameTest, public ::testing::WithParamInterface<AutoplayCase> {};
-
-TEST_P(AutoplayTest, PlaysWholeVisitsByItself) {
-    const AutoplayCase& c = GetParam();
-    if (c.laterVisits) {
-        mx::Store& store = h.director().store();
-        for (const char* key : {"char1Diag", "char2Diag", "playingFirst", "playingFirst2"}) {
-            store.setBool(key, false);
-        }
-    }
-    Autoplay bot;
-    constexpr int kMaxFrames = 120 * 60;
-    for (int frame = 0; frame < kMaxFrames && screensShown(h).size() < c.screens.size(); ++frame) {
-        h.stepFrames(1);
-        bot.update();
-    }
-    EXPECT_EQ(screensShown(h), c.screens);
-    auto finishes = h.hostMessages("finishFlurry");
-    int named = 0;
-    for (const std::string& json : finishes) {
-        named += json.find("\"" + std::string(c.finishName) + "\"") != std::string::npos;
-    }
-    EXPECT_EQ(named, c.finishes) << "each visit left for the drilling screen, not by back";
-    EXPECT_EQ(h.director().store().getInt("characerSelect"), c.patient);
-    const int rand = h.director().store().getInt("rand");
-    EXPECT_GE(rand, 1);
-    EXPECT_LE(rand, 3);
-
-    // What was played, by the sounds it made.
-    const int visits = c.finishes;
-    EXPECT_EQ(effectCount(h, "brush.mp3"), 200 * visits);
-    EXPECT_EQ(effectCount(h, "pin-Scratcher.mp3"), visits) << "one spray per rinse";
-    EXPECT_EQ(effectCount(h, "injection.mp3"), visits) << "the water sucked out";
-    if (!c.laterVisits) {
-        EXPECT_EQ(effectCount(h, "greenDirtRemover.mp3"), 4);
-        EXPECT_EQ(effectCount(h, "energizedTrim.mp3"), 1);
-    }
+AutoplayOptions quiet(int visits) {
+    AutoplayOptions o;
+    o.visits = visits;
+    o.out = nullptr;
+    return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(Visits, AutoplayTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(GameTest, AutoplayPlaysTheFirstVisitOfEachPatientToItsEnd) {
+    Autoplay bot(quiet(2));
+    runBot(h, bot, 900);
+    ASSERT_TRUE(bot.done());
+    EXPECT_EQ(bot.exitStatus(), 0) << bot.failure();
+    EXPECT_EQ(bot.visitsPlayed(), 2);
+    const std::vector<std::string> visit = {"BraceSelection", "DiagnosisBrace", "BrushBrace",
+                                            "DrillBrace",     "WireBrace",      "FinalBrace"};
+    std::vector<std::string> expected = {"HelloWorld"};
+    expected.insert(expected.end(), visit.begin(), visit.end());
+    expected.insert(expected.end(), visit.begin(), visit.end());
+    EXPECT_EQ(screensFinished(bot), expected);
+    for (const FinishedScreen& f : bot.finished()) {
+        SCOPED_TRACE(f.screen);
+        EXPECT_EQ(f.patient, f.visit) << "patient 1, then patient 2";
+        if (f.screen == "FinalBrace") {
+            EXPECT_EQ(f.stage, f.patient == 1 ? 5 : 3) << "the stage after the visit";
+        } else if (f.patient) {
+            EXPECT_EQ(f.stage, 1);
+        }
+    }
+    mx::Store& store = h.director().store();
+    EXPECT_EQ(store.getInt("mouthNumber"), 5);
+    EXPECT_EQ(store.getInt("mouthNumber2"), 3);
+    EXPECT_FALSE(store.getBool("playingFirst"));
+    EXPECT_FALSE(store.getBool("playingFirst2"));
+    EXPECT_EQ(h.sceneName(), "BraceSelection");
+
+    // What was played, by the sounds it made.
+    EXPECT_EQ(effectCount(h, "typewriter.mp3"), 85 + 84);
+    EXPECT_EQ(effectCount(h, "greenDirtRemover.mp3"), 2 * 4);
+    EXPECT_EQ(effectCount(h, "brush.mp3"), 2 * 200);
+    EXPECT_EQ(effectCount(h, "energizedTrim.mp3"), 2);
+}
+
+TEST_F(GameTest, AutoplayNamesTheScreenAndTheStepItCouldNotFinish) {
+    mx::Store& store = h.director().store();
+    for (const char* key : {"char1Diag", "playingFirst"}) {
+        store.setBool(key, false);
+    }
+    Autoplay bot(quiet(1));
+    // The cleaning screen never lets the player touch.
+    runBot(h, bot, 400, [this] {
+        if (h.sceneName() == "CleanBrace") {
+            h.screen<mx::Layer>()->setTouchEnabled(false);
+        }
+    });
+    ASSERT_TRUE(bot.done());
+    EXPECT_EQ(bot.exitStatus(), 1);
+    EXPECT_NE(bot.failure().find("CleanBrace was not finished within"), std::string::npos)
+        << bot.failure();
+    EXPECT_NE(bot.failure().find("brushing the teeth"), std::string::npos) << bot.failure();
+    EXPECT_EQ(bot.visitsPlayed(), 0);
+}
+
+TEST_F(GameTest, AutoplayStopsWhenAVisitIsLeftForTheTitle) {
+    Autoplay bot(quiet(1));
+    double diagnosisSince = -1;
+    runBot(h, bot, 120, [&] {
+        if (h.sceneName() != "DiagnosisBrace" || h.director().isInTransition()) {
+            return;
+        }
+        if (diagnosisSince < 0) {
+            diagnosisSince = h.time();
+        } else if (h.time() > diagnosisSince + 2.0) {
+            diagnosisSince = 1e9;
+            h.back();
+        }
+    });
+    ASSERT_TRUE(bot.done());
+    EXPECT_EQ(bot.exitStatus(), 1);
+    EXPECT_NE(bot.failure().find("DiagnosisBrace was left for the title screen"), std::string::npos)
+        << bot.failure();
+}
 
 }  // namespace
 }  // namespace molarix::testing

@@ -11,10 +11,10 @@ namespace molarix::testing {
 namespace {
 
 TEST(Options, UnderstandsEveryOption) {
-    ParsedOptions p =
-        parseOptions({"--size", "1080x1920", "--data-dir", "/tmp/d", "--content-dir=/tmp/c",
-                      "--promo-server", "http://127.0.0.1:8080", "--seed", "42", "--headless",
-                      "--seconds", "5", "--autoplay", "--screenshot-dir", "/tmp/s"});
+    ParsedOptions p = parseOptions(
+        {"--size", "1080x1920", "--data-dir", "/tmp/d", "--content-dir=/tmp/c", "--promo-server",
+         "http://127.0.0.1:8080", "--seed", "42", "--headless", "--seconds", "5", "--autoplay",
+         "--visits", "3", "--screenshot-dir", "/tmp/s"});
     ASSERT_EQ(p.error, "");
     const Options& o = p.options;
     EXPECT_EQ(o.width, 1080);
@@ -26,6 +26,7 @@ TEST(Options, UnderstandsEveryOption) {
     EXPECT_TRUE(o.headless);
     EXPECT_DOUBLE_EQ(o.seconds, 5);
     EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.visits, 3);
     EXPECT_EQ(o.screenshotDir, "/tmp/s");
 }
 
@@ -39,6 +40,7 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
         {{"--size", "0x100"}, "bad value"},    {{"--size", "100x"}, "bad value"},
         {{"--seed", "-3"}, "bad value"},       {{"--seconds", "0"}, "bad value"},
         {{"--data-dir"}, "needs a value"},     {{"--headless=yes"}, "unknown option"},
+        {{"--visits", "0"}, "bad value"},      {{"--visits", "2x"}, "bad value"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = parseOptions(c.args);
