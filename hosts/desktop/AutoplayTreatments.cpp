@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Sprite.h"
+#include "harness/PlayWire.h"
 #include "harness/Playthrough.h"
 
 namespace molarix {
@@ -242,7 +243,7 @@ std::unique_ptr<ScreenPlayer> makeDrillingPlayer() {
 }
 
 std::unique_ptr<ScreenPlayer> makeBracesPlayer() {
-    return nullptr;
+    return std::make_unique<BotPlayer<play::WireBot>>();
 }
 
 }  // namespace molarix

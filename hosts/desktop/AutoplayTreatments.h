@@ -17,7 +17,7 @@ std::unique_ptr<ScreenPlayer> makeCleaningPlayer();
 std::unique_ptr<ScreenPlayer> makeBrushingPlayer();
 // The drilling visit; none while the screen has no player.
 std::unique_ptr<ScreenPlayer> makeDrillingPlayer();
-// The braces; none while the screen has no player.
+// The braces, played by the braces screen's own touch bot.
 std::unique_ptr<ScreenPlayer> makeBracesPlayer();
 
 // A screen's touch bot from the harness as a player: `Bot` has `step()`, one frame's
