@@ -17,7 +17,7 @@ RING = 7  # eye ring stroke
 MOUTH = (0.503 * PW, (1 - 0.495) * PH)
 # The front hair is drawn for a smaller face and scaled up about this point.
 HAIR_SCALE = 1.1
-HAIR_AT = (300, 300)
+HAIR_AT = {1: (300, 300), 2: (300, 100)}  # the curls keep their top inside the picture
 
 LOOK = {
     1: dict(skin="skin1", hair="hair1", shirt="lilac", trim="sunny", iris=("#5CC29A", "#3E9D7A"),
@@ -58,7 +58,7 @@ def hair_back(doc, p):
         return ""
     h, hs, hh = PAL["hair1"]
     out = ""
-    for tx, flip in ((110, 1), (490, -1)):
+    for tx, flip in ((121, 1), (479, -1)):
         # a pigtail hanging out and down from behind the head, curling at the end
         cx = 150 if flip > 0 else 450
         x = lambda v: cx - flip * v  # noqa: E731
@@ -161,7 +161,7 @@ def eye_rings(p):
 
 
 def portrait_parts(doc, p):
-    hx, hy = HAIR_AT
+    hx, hy = HAIR_AT[p]
     front = (f'<g transform="translate({hx},{hy}) scale({HAIR_SCALE}) translate({-hx},{-hy})">'
              f"{hair_front(doc, p)}</g>")
     return body(doc, p) + hair_back(doc, p) + ears(doc, p) + face(doc, p) + front

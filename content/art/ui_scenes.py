@@ -144,28 +144,33 @@ def splash_bg(out):
 # ---- the dentist's room -----------------------------------------------------
 
 
+# Backgrounds are stretched to the window's shape. Drawn at 768 x 1306 (between the
+# 3:4 tablet and the 19.5:9 phone), they are squashed to 0.78 of their height on a
+# tablet and stretched 1.27 times on the tallest phone, and nearly unchanged on a 9:16
+# phone: every prop is drawn to read at either, and nothing is a hard-edged circle.
+BG_W, BG_H = 768, 1306
+
+
 def game_bg(out):
-    # The selection screen's logo sits at 0.55-0.75 of the height from the bottom
-    # (y 256-461 here): that band of wall stays plain. The picture is stretched to
-    # the window's shape, so nothing in it is a hard-edged circle.
-    W, H = 768, 1024
-    band = (236, 480)
+    W, H = BG_W, BG_H
     svg = Svg(W, H, 6)
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "wall", "#E3F6EF", "#C9EBDF")))
-    # wallpaper: soft dots and little pluses, none in the logo's band
+    # wallpaper: soft dots and little pluses all over the wall, so no part of it looks
+    # empty when a tall phone shows more wall above the patient
     pat = []
-    for j in range(0, 18):
+    for j in range(0, 22):
         for i in range(0, 14):
             x = i * 60 + (30 if j % 2 else 0)
             y = j * 52 + 20
-            if band[0] < y < band[1]:
-                continue
             if (i + j) % 3 == 0:
                 pat.append("M%d %d h12 M%d %d v12" % (x - 6, y, x, y - 6))
             else:
                 pat.append(circle(x, y, 3.5))
     svg.add('<path d="%s" fill="#FFFFFF" stroke="#FFFFFF" stroke-width="3.5" stroke-linecap="round" opacity="0.55"/>' % " ".join(pat))
-    # ceiling border with little tooth bunting
+    # soft wide stripes behind the patient's head, reaching down the wall
+    for x, c in ((250, PAL["mint"]), (384, PAL["sky"]), (518, PAL["lilac"])):
+        svg.add('<rect x="%d" y="60" width="70" height="960" rx="35" fill="%s" opacity="0.12"/>' % (x - 35, c))
+    # ceiling border with little bunting
     svg.part(rrect(-20, -30, 808, 78, 20), PAL["sky"], off=(0, 10), sw=6)
     svg.line("M0 54 Q96 96 192 54 Q288 96 384 54 Q480 96 576 54 Q672 96 768 54", OUT, 4)
     cols = [PAL["coral"], PAL["sunny"], PAL["lilac"], PAL["mint"]]
@@ -173,32 +178,32 @@ def game_bg(out):
         x = 48 + k * 96
         y = 54 + 21
         svg.part(poly([(x - 20, y - 12), (x + 20, y - 12), (x, y + 26)]), cols[k % 4], off=(0, 5), sw=4)
-    # a wide window on the left, above the logo's band
-    wx, wy, ww, wh = 112, 134, 196, 100
+    # a tall window on the left
+    wx, wy, ww, wh = 104, 150, 190, 200
     svg.part(rrect(wx - 14, wy - 14, ww + 28, wh + 28, 24), "#FFFFFF", off=(0, 8), shade_f=0.9, sw=6)
     svg.add('<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="%s"/>' % (wx, wy, ww, wh, gradient(svg, "win", "#8EC5FF", "#CFE7FF", wy, wy + wh)))
     svg.add('<g clip-path="url(#wclip)">')
     svg.defs.append('<clipPath id="wclip"><rect x="%d" y="%d" width="%d" height="%d" rx="14"/></clipPath>' % (wx, wy, ww, wh))
     # the sun peeks in at the top right corner, cut by the frame
     svg.part(circle(wx + ww - 6, wy - 4, 34), PAL["sunny"], off=(0, 4), sw=4)
-    cloud(svg, wx + 56, wy + 36, 22, 1, 4)
-    cloud(svg, wx + 150, wy + 58, 15, 1, 4)
-    svg.part("M%d %d C%d %d %d %d %d %d L%d %d L%d %d Z" % (wx - 10, wy + wh - 24, wx + 60, wy + wh - 50, wx + 130, wy + wh - 36, wx + ww + 10, wy + wh - 44, wx + ww + 10, wy + wh + 10, wx - 10, wy + wh + 10), PAL["mint"], off=(0, 6), sw=4)
+    cloud(svg, wx + 56, wy + 48, 22, 1, 4)
+    cloud(svg, wx + 146, wy + 92, 15, 1, 4)
+    svg.part("M%d %d C%d %d %d %d %d %d L%d %d L%d %d Z" % (wx - 10, wy + wh - 40, wx + 60, wy + wh - 70, wx + 130, wy + wh - 52, wx + ww + 10, wy + wh - 62, wx + ww + 10, wy + wh + 10, wx - 10, wy + wh + 10), PAL["mint"], off=(0, 6), sw=4)
     svg.add('</g>')
     svg.add('<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="none" stroke="%s" stroke-width="6"/>' % (wx, wy, ww, wh, OUT))
     svg.line("M%d %d V%d M%d %d H%d" % (wx + ww / 2, wy, wy + wh, wx, wy + wh / 2, wx + ww), "#FFFFFF", 10)
     svg.line("M%d %d V%d M%d %d H%d" % (wx + ww / 2, wy, wy + wh, wx, wy + wh / 2, wx + ww), OUT, 3)
-    # short curtains, tied back
+    # curtains, tied back
     for side in (-1, 1):
         x = wx - 18 if side < 0 else wx + ww + 18
-        top, bot = wy - 22, wy + wh + 16
+        top, bot = wy - 22, wy + wh + 20
         d = "M%d %d C%d %d %d %d %d %d L%d %d C%d %d %d %d %d %d Z" % (
-            x, top, x - 8 * side, top + 40, x + 20 * side, top + 90, x + 8 * side, bot,
-            x - 26 * side, bot, x - 42 * side, top + 84, x - 26 * side, top + 36, x - 32 * side, top)
+            x, top, x - 8 * side, top + 60, x + 20 * side, top + 150, x + 8 * side, bot,
+            x - 26 * side, bot, x - 42 * side, top + 140, x - 26 * side, top + 50, x - 32 * side, top)
         svg.part(d, PAL["coral"], off=(6 * side, 0), sw=5)
     svg.part(rrect(wx - 56, wy - 34, ww + 112, 22, 11), PAL["sunny"], off=(0, 5), sw=5)
     # a rounded-square wall clock between the window and the poster
-    kx, ky = 404, 176
+    kx, ky = 404, 196
     svg.part(rrect(kx - 34, ky - 34, 68, 68, 20), PAL["lilac"], off=(0, 6), sw=6)
     svg.part(rrect(kx - 24, ky - 24, 48, 48, 14), "#FFFFFF", off=(0, 3), shade_f=0.92, sw=4)
     for dx, dy in ((0, -17), (17, 0), (0, 17), (-17, 0)):
@@ -206,34 +211,49 @@ def game_bg(out):
     svg.line("M%d %d V%d M%d %d L%d %d" % (kx, ky, ky - 14, kx, ky, kx + 11, ky + 5), OUT, 4.5)
     svg.part(rrect(kx - 4, ky - 4, 8, 8, 3), PAL["coral"], off=(0, 0), sw=2.5)
     # a framed happy-tooth poster
-    px, py = 570, 150
-    svg.part(rrect(px - 62, py - 60, 140, 130, 16), PAL["sunny"], off=(0, 8), sw=6)
-    svg.part(rrect(px - 48, py - 46, 112, 102, 10), "#FFFFFF", off=(0, 0), shade_f=0.95, sw=4)
-    svg.part(tooth(px + 8, py - 34, 70, 70), "#FFFFFF", off=(5, 5), shade_f=0.87, sw=4)
-    face(svg, px + 8, py - 6, 46)
-    sparkle(svg, px + 50, py - 30, 10, PAL["sunny"], 3)
-    # wainscot panel and floor
-    svg.part("M-20 700 H788 V1044 H-20 Z", "#BFE0FF", off=(0, 0), sw=6)
-    svg.part(rrect(-20, 686, 808, 30, 10), "#FFFFFF", off=(0, 6), shade_f=0.9, sw=6)
-    for x in range(40, 768, 120):
-        svg.add('<rect x="%d" y="740" width="80" height="90" rx="12" fill="#FFFFFF" opacity="0.35"/>' % x)
-    svg.part("M-20 860 H788 V1044 H-20 Z", "#F5D5A8", off=(0, -10), sw=6)
-    for x in range(-40, 800, 96):
-        svg.line("M%d 860 L%d 1024" % (x, x - 60), shade("#F5D5A8", 0.85), 4)
-    # a shelf with jars low on the right wall, below the logo's band
-    sx, sy = 604, 640
-    svg.part(rrect(sx, sy, 190, 20, 8), shade("#F2C79B", 1.0), off=(0, 6), sw=5)
-    for x, c, h in ((640, PAL["lilac"], 62), (694, PAL["sky"], 46), (746, PAL["coral"], 70)):
+    px, py = 576, 176
+    svg.part(rrect(px - 62, py - 60, 140, 150, 16), PAL["sunny"], off=(0, 8), sw=6)
+    svg.part(rrect(px - 48, py - 46, 112, 122, 10), "#FFFFFF", off=(0, 0), shade_f=0.95, sw=4)
+    svg.part(tooth(px + 8, py - 28, 70, 70), "#FFFFFF", off=(5, 5), shade_f=0.87, sw=4)
+    face(svg, px + 8, py, 46)
+    sparkle(svg, px + 50, py - 26, 10, PAL["sunny"], 3)
+    # a growth chart on the right wall, seen beside the patient on every shape
+    gx, gy0, gy1 = 716, 330, 800
+    svg.part(rrect(gx - 26, gy0, 52, gy1 - gy0, 18), "#FFFFFF", off=(5, 0), shade_f=0.92, sw=5)
+    bands = [PAL["coral"], PAL["sunny"], PAL["mint"], PAL["sky"], PAL["lilac"]]
+    n = 5
+    step = (gy1 - gy0 - 24) / n
+    for k in range(n):
+        y = gy0 + 12 + k * step
+        svg.add('<rect x="%d" y="%.1f" width="32" height="%.1f" rx="8" fill="%s"/>' % (gx - 16, y, step - 6, bands[k]))
+        svg.line("M%d %.1f h14" % (gx - 16, y + step / 2), OUT, 3.5)
+    sparkle(svg, gx, gy0 - 22, 13, PAL["sunny"], 3.5)
+    # a shelf with jars low on the right wall
+    sx, sy = 560, 870
+    svg.part(rrect(sx, sy, 230, 20, 8), shade("#F2C79B", 1.0), off=(0, 6), sw=5)
+    for x, c, h in ((600, PAL["lilac"], 62), (652, PAL["sky"], 46), (706, PAL["coral"], 70), (752, PAL["mint"], 54)):
         svg.part(rrect(x - 20, sy - h, 40, h, 10), c, off=(6, 0),
                  hl=svg.hl_blob(x - 9, sy - h + 14, 4, 10, 0, 0.6), sw=5)
         svg.part(rrect(x - 24, sy - h - 12, 48, 15, 6), "#FFFFFF", off=(0, 4), shade_f=0.9, sw=5)
     # a potted plant at the left wall
+    svg.add('<g transform="translate(0 230)">')
     svg.part("M40 640 C0 560 20 520 60 560 C40 500 90 480 100 540 C120 490 160 520 130 580 C170 560 170 620 120 640 Z",
              PAL["mint"], off=(4, 6), sw=5)
     svg.part("M50 630 L130 630 L120 700 L60 700 Z", PAL["coral"], off=(6, 0), sw=5)
+    svg.add('</g>')
+    # wainscot panel and floor
+    top = 950
+    svg.part("M-20 %d H788 V%d H-20 Z" % (top, H + 20), "#BFE0FF", off=(0, 0), sw=6)
+    svg.part(rrect(-20, top - 14, 808, 30, 10), "#FFFFFF", off=(0, 6), shade_f=0.9, sw=6)
+    for x in range(40, 768, 120):
+        svg.add('<rect x="%d" y="%d" width="80" height="110" rx="12" fill="#FFFFFF" opacity="0.35"/>' % (x, top + 40))
+    fy = 1130
+    svg.part("M-20 %d H788 V%d H-20 Z" % (fy, H + 20), "#F5D5A8", off=(0, -10), sw=6)
+    for x in range(-40, 800, 96):
+        svg.line("M%d %d L%d %d" % (x, fy, x - 60, H), shade("#F5D5A8", 0.85), 4)
     sparkle(svg, 478, 132, 12, "#FFFFFF", 3)
-    sparkle(svg, 60, 236, 9, "#FFFFFF", 3)
-    sparkle(svg, 250, 528, 8, "#FFFFFF", 3)
+    sparkle(svg, 60, 420, 9, "#FFFFFF", 3)
+    sparkle(svg, 330, 400, 8, "#FFFFFF", 3)
     svg.save("game-bg", out)
 
 
@@ -319,23 +339,25 @@ def final_table(out):
 
 
 def tray(out):
-    W, H = 700, 250
+    # 560 wide: on the tallest phone (1170 x 2532) the tray's scale puts 573 picture
+    # pixels across the window, and the tray with its ends must stay inside it.
+    W, H = 560, 250
     svg = Svg(W, H, 6)
     # back rim of the tray (the lip that tools lie on)
-    svg.part(rrect(8, 18, 684, 58, 28), "#E9F1FB", off=(0, 12), shade_f=0.88,
-             hl=svg.highlight("M46 34 H330", 7, 0.8), sw=6)
+    svg.part(rrect(8, 18, 544, 58, 28), "#E9F1FB", off=(0, 12), shade_f=0.88,
+             hl=svg.highlight("M46 34 H260", 7, 0.8), sw=6)
     # cabinet front, standing on the bottom edge
-    svg.part("M22 58 H678 V270 H22 Z", PAL["mint"], off=(14, 0), sw=6)
-    svg.part(rrect(50, 92, 600, 140, 26), tint(PAL["mint"], 0.3), off=(0, -10), sw=5)
-    # a row of little tool slots and a friendly tooth badge
-    svg.part(rrect(280, 112, 140, 100, 30), "#FFFFFF", off=(0, 8), shade_f=0.9, sw=5)
-    svg.part(tooth(350, 126, 62, 64), "#FFFFFF", off=(4, 4), shade_f=0.87, sw=4)
-    face(svg, 350, 150, 40)
-    for x in (110, 190, 510, 590):
-        svg.part(rrect(x - 26, 128, 52, 62, 16), shade(PAL["mint"], 0.92), off=(0, -6), sw=4)
+    svg.part("M20 58 H540 V270 H20 Z", PAL["mint"], off=(14, 0), sw=6)
+    svg.part(rrect(46, 92, 468, 140, 26), tint(PAL["mint"], 0.3), off=(0, -10), sw=5)
+    # a friendly tooth badge between two knobs on each side
+    svg.part(rrect(210, 112, 140, 100, 30), "#FFFFFF", off=(0, 8), shade_f=0.9, sw=5)
+    svg.part(tooth(280, 126, 62, 64), "#FFFFFF", off=(4, 4), shade_f=0.87, sw=4)
+    face(svg, 280, 150, 40)
+    for x in (96, 160, 400, 464):
+        svg.part(rrect(x - 24, 128, 48, 62, 16), shade(PAL["mint"], 0.92), off=(0, -6), sw=4)
         svg.add('<circle cx="%d" cy="%d" r="7" fill="#FFFFFF" stroke="%s" stroke-width="4"/>' % (x, 158, OUT))
     # front lip of the tray top
-    svg.part(rrect(4, 50, 692, 26, 13), "#FFFFFF", off=(0, 6), shade_f=0.88, sw=6)
+    svg.part(rrect(4, 50, 552, 26, 13), "#FFFFFF", off=(0, 6), shade_f=0.88, sw=6)
     svg.save("tray", out)
 
 

@@ -44,34 +44,36 @@ def _bristles(svg, x0, x1, y_top, y_bot, n=5):
 
 
 def tray_brush(out):
-    W, H = 280, 100
+    # 220 wide, so that it lies clear of the hose and the suction standing in the
+    # tray beside it on every window shape.
+    W, H = 220, 100
     svg = Svg(W, H, 4.5)
-    _bristles(svg, 194, 262, 16, 50)
-    svg.part(rrect(186, 44, 82, 24, 12), PAL["sky"], off=(0, 6), sw=4.5)
-    svg.part("M14 62 C14 50 30 46 60 46 L186 50 L186 64 L60 84 C30 86 14 76 14 62 Z", PAL["sky"], off=(0, 8),
-             hl=svg.highlight("M40 56 L120 53", 5, 0.7), sw=4.5)
-    svg.part(rrect(34, 54, 60, 22, 11), PAL["coral"], off=(0, 5), sw=3.5)
-    face(svg, 140, 58, 40, blush=True)
+    _bristles(svg, 146, 206, 16, 50)
+    svg.part(rrect(140, 44, 72, 24, 12), PAL["sky"], off=(0, 6), sw=4.5)
+    svg.part("M10 62 C10 50 24 46 48 46 L140 50 L140 64 L48 84 C24 86 10 76 10 62 Z", PAL["sky"], off=(0, 8),
+             hl=svg.highlight("M32 56 L96 53", 5, 0.7), sw=4.5)
+    svg.part(rrect(24, 54, 48, 22, 11), PAL["coral"], off=(0, 5), sw=3.5)
+    face(svg, 106, 58, 36, blush=True)
     svg.save("tray-brush", out)
 
 
 def brush_character(out):
-    # The game keeps the hidden tip where the tray picture (280 x 100) puts it,
-    # (0.8, 0.6) of that size: 224 px from the left and 60 px from the bottom
-    # of this 260 x 160 picture, that is SVG (224, 100). The bristle tops are
+    # The game keeps the hidden tip where the tray picture (220 x 100) puts it,
+    # (0.8, 0.6) of that size: 176 px from the left and 60 px from the bottom
+    # of this 260 x 160 picture, that is SVG (176, 100). The bristle tops are
     # drawn there and the brush is tilted about that point, handle up to the left.
     W, H = 260, 160
     svg = Svg(W, H, 4.5)
-    tx, ty = 0.8 * 280, H - 0.6 * 100  # (224, 100): the bristle tops
+    tx, ty = 0.8 * 220, H - 0.6 * 100  # (176, 100): the bristle tops
     _rot(svg, 20, tx, ty)
     _bristles(svg, tx - 32, tx + 32, ty, ty + 26)
     svg.part(rrect(tx - 38, ty + 22, 76, 24, 12), PAL["sky"], off=(0, 6), sw=4.5)
     svg.part("M%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f C%.1f %.1f %.1f %.1f %.1f %.1f Z" % (
-        tx - 200, ty + 42, tx - 200, ty + 28, tx - 182, ty + 24, tx - 150, ty + 24, tx - 40, ty + 28,
-        tx - 40, ty + 42, tx - 150, ty + 62, tx - 182, ty + 64, tx - 200, ty + 56, tx - 200, ty + 42),
-        PAL["sky"], off=(0, 9), hl=svg.highlight("M%.1f %.1f L%.1f %.1f" % (tx - 176, ty + 34, tx - 96, ty + 32), 5, 0.7), sw=4.5)
-    svg.part(rrect(tx - 186, ty + 32, 50, 20, 10), PAL["coral"], off=(0, 5), sw=3.5)
-    face(svg, tx - 100, ty + 40, 44)
+        tx - 162, ty + 42, tx - 162, ty + 28, tx - 146, ty + 24, tx - 120, ty + 24, tx - 40, ty + 28,
+        tx - 40, ty + 42, tx - 120, ty + 62, tx - 146, ty + 64, tx - 162, ty + 56, tx - 162, ty + 42),
+        PAL["sky"], off=(0, 9), hl=svg.highlight("M%.1f %.1f L%.1f %.1f" % (tx - 140, ty + 34, tx - 80, ty + 32), 5, 0.7), sw=4.5)
+    svg.part(rrect(tx - 150, ty + 32, 44, 20, 10), PAL["coral"], off=(0, 5), sw=3.5)
+    face(svg, tx - 84, ty + 40, 42)
     _end(svg)
     svg.save("brush-character", out)
 
@@ -80,42 +82,47 @@ def brush_character(out):
 
 
 def water_hose(out):
-    W, H = 180, 340
+    # 600 tall: the hose runs down out of the bottom of the window wherever the
+    # nozzle works the foam, so no cut end shows; 160 wide to stand in the tray on
+    # the tallest phones.
+    W, H = 160, 600
     svg = Svg(W, H, 4.5)
-    nx, ny = tip_xy(W, H, 0.8, 1.0)  # (144, 0): the nozzle's mouth on the top edge
-    # In the tray only the part above y 145 shows: the tank body, the water dome
-    # and the barrel; the grip and the hose below it come up when it is lifted.
-    svg.stroke_shape("M84 250 C52 292 112 312 92 350", PAL["mint"], 28, 4.5, shade_off=(3, 3))
-    # pistol grip under the body
-    _rot(svg, 14, 90, 200)
-    svg.part(rrect(64, 130, 52, 128, 24), shade(PAL["sky"], 0.92), off=(8, 0),
-             hl=svg.highlight("M78 160 V226", 5, 0.6), sw=4.5)
+    nx, ny = tip_xy(W, H, 0.8, 1.0)  # (128, 0): the nozzle's mouth on the top edge
+    # the hose: from the grip down and out of the picture's bottom edge
+    svg.stroke_shape("M78 250 C50 300 110 340 84 400 C60 456 104 500 86 560 L84 %d" % (H + 20),
+                     PAL["mint"], 26, 4.5, shade_off=(3, 3))
+    for y in (300, 380, 460, 540):
+        svg.line("M%d %d h20" % (72 + (y % 3) * 2, y), shade(PAL["mint"], 0.75), 3.5, 0.8)
+    # pistol grip under the body, where the finger holds it
+    _rot(svg, 12, 80, 200)
+    svg.part(rrect(56, 130, 50, 130, 24), shade(PAL["sky"], 0.92), off=(8, 0),
+             hl=svg.highlight("M70 160 V226", 5, 0.6), sw=4.5)
     for y in (196, 214, 232):
-        svg.line("M74 %d H106" % y, shade(PAL["sky"], 0.72), 4)
+        svg.line("M66 %d H96" % y, shade(PAL["sky"], 0.72), 4)
     _end(svg)
     # trigger
-    svg.part("M124 146 C140 150 146 170 136 186 L126 180 C130 170 128 160 118 156 Z", PAL["sunny"], off=(3, 0), sw=4)
+    svg.part("M112 146 C128 150 134 170 124 186 L114 180 C118 170 116 160 106 156 Z", PAL["sunny"], off=(3, 0), sw=4)
     # barrel up to the nozzle
-    svg.part(rrect(nx - 19, 18, 38, 62, 14), PAL["sunny"], off=(5, 0),
-             hl=svg.highlight("M%.1f 30 V62" % (nx - 9), 4, 0.6), sw=4.5)
-    svg.part(rrect(nx - 23, 50, 46, 14, 7), shade(PAL["sunny"], 0.9), off=(0, 3), sw=4)
+    svg.part(rrect(nx - 18, 18, 36, 62, 14), PAL["sunny"], off=(5, 0),
+             hl=svg.highlight("M%.1f 30 V62" % (nx - 8), 4, 0.6), sw=4.5)
+    svg.part(rrect(nx - 22, 50, 44, 14, 7), shade(PAL["sunny"], 0.9), off=(0, 3), sw=4)
     svg.part(rrect(nx - 12, ny + 3, 24, 24, 8), STEEL, off=(4, 0), sw=4.5)
     svg.add('<ellipse cx="%.1f" cy="%.1f" rx="6" ry="3" fill="%s"/>' % (nx, ny + 6, OUT))
     # clear water dome on top of the tank, with bubbles
-    dome = "M22 76 C22 40 40 26 64 26 C88 26 106 40 106 76 Z"
+    dome = "M16 76 C16 42 32 28 54 28 C76 28 92 42 92 76 Z"
     svg.part(dome, "#DDEEFF", off=(4, 0), shade_f=0.95, sw=4.5)
-    svg.add('<path d="M27 76 C28 62 34 54 40 52 Q64 60 88 52 C96 56 101 64 101 76 Z" fill="%s"/>' % PAL["sky"])
-    svg.add('<path d="M40 52 Q64 60 88 52" fill="none" stroke="#FFFFFF" stroke-width="3.5" stroke-linecap="round"/>')
-    for x, y, r in ((52, 66, 4.5), (76, 62, 3.2), (86, 70, 2.6)):
+    svg.add('<path d="M21 76 C22 62 28 55 34 53 Q54 60 74 53 C82 57 87 64 87 76 Z" fill="%s"/>' % PAL["sky"])
+    svg.add('<path d="M34 53 Q54 60 74 53" fill="none" stroke="#FFFFFF" stroke-width="3.5" stroke-linecap="round"/>')
+    for x, y, r in ((44, 66, 4.5), (64, 62, 3.2), (74, 70, 2.6)):
         svg.add('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="#FFFFFF" opacity="0.85"/>' % (x, y, r))
-    svg.line("M38 44 Q44 36 54 34", "#FFFFFF", 5, 0.9)
+    svg.line("M32 46 Q38 38 48 36", "#FFFFFF", 5, 0.9)
     # the tank body: a chunky, friendly water gun
-    svg.part(rrect(10, 70, 162, 80, 34), PAL["sky"], off=(0, 9), hl=svg.hl_blob(40, 86, 16, 6, -10, 0.7), sw=4.5)
-    svg.part(rrect(130, 88, 30, 44, 14), shade(PAL["sky"], 0.9), off=(0, -4), sw=3.5)
+    svg.part(rrect(6, 70, 148, 80, 34), PAL["sky"], off=(0, 9), hl=svg.hl_blob(34, 86, 14, 6, -10, 0.7), sw=4.5)
+    svg.part(rrect(118, 88, 28, 44, 14), shade(PAL["sky"], 0.9), off=(0, -4), sw=3.5)
     # water drop badge and a smile
-    svg.part("M38 90 C47 102 52 110 52 117 A14 14 0 0 1 24 117 C24 110 29 102 38 90 Z", "#FFFFFF",
+    svg.part("M32 90 C41 102 46 110 46 117 A14 14 0 0 1 18 117 C18 110 23 102 32 90 Z", "#FFFFFF",
              off=(3, 3), shade_f=0.9, sw=3.5)
-    face(svg, 92, 106, 52)
+    face(svg, 82, 106, 48)
     svg.save("water-hose", out)
 
 
@@ -123,32 +130,35 @@ def water_hose(out):
 
 
 def water_sucking(out):
-    W, H = 190, 350
+    # Like the hose: 160 x 600, its tube runs down out of the window.
+    W, H = 160, 600
     svg = Svg(W, H, 4.5)
-    tx, ty = tip_xy(W, H, 0.15, 0.95)  # (28.5, 17.5): the open end of the tube
-    # In the tray only the part above y 150 shows: the tip, the bent tube and the
-    # wide top of the handle with its face.
-    svg.stroke_shape("M148 290 C152 322 118 332 132 360", PAL["lilac"], 26, 4.5, shade_off=(3, 3))
-    # the bent tube from the handle to the tip
-    svg.stroke_shape("M112 66 C92 36 50 40 %.1f %.1f" % (tx + 4, ty + 26), "#FFFFFF", 24, 4.5, shade_off=(2, 2))
+    tx, ty = tip_xy(W, H, 0.15, 0.95)  # (24, 30): the open end of the tube
+    # the tube from the grip down and out of the picture's bottom edge
+    svg.stroke_shape("M112 286 C118 340 82 380 100 440 C116 494 80 530 94 580 L96 %d" % (H + 20),
+                     PAL["lilac"], 24, 4.5, shade_off=(3, 3))
+    for y in (340, 420, 500):
+        svg.line("M%d %d h18" % (88 + (y % 4), y), shade(PAL["lilac"], 0.75), 3.5, 0.8)
+    # the bent tube from the handle's head to the tip
+    svg.stroke_shape("M86 84 C70 52 40 52 %.1f %.1f" % (tx + 4, ty + 26), "#FFFFFF", 22, 4.5, shade_off=(2, 2))
     for t in (0.35, 0.6):
-        x = (1 - t) ** 3 * 112 + 3 * (1 - t) ** 2 * t * 92 + 3 * (1 - t) * t * t * 50 + t ** 3 * (tx + 4)
-        y = (1 - t) ** 3 * 66 + 3 * (1 - t) ** 2 * t * 36 + 3 * (1 - t) * t * t * 40 + t ** 3 * (ty + 26)
+        x = (1 - t) ** 3 * 86 + 3 * (1 - t) ** 2 * t * 70 + 3 * (1 - t) * t * t * 40 + t ** 3 * (tx + 4)
+        y = (1 - t) ** 3 * 84 + 3 * (1 - t) ** 2 * t * 52 + 3 * (1 - t) * t * t * 52 + t ** 3 * (ty + 26)
         svg.add('<circle cx="%.1f" cy="%.1f" r="4" fill="%s"/>' % (x, y, PAL["sky"]))
     # tip cap, its opening exactly at the tip point
     _rot(svg, -18, tx, ty + 14)
-    svg.part(rrect(tx - 15, ty, 30, 34, 10), PAL["mint"], off=(4, 0), sw=4.5)
+    svg.part(rrect(tx - 14, ty, 28, 34, 10), PAL["mint"], off=(4, 0), sw=4.5)
     _end(svg)
     svg.add('<ellipse cx="%.1f" cy="%.1f" rx="8" ry="4.5" fill="%s" transform="rotate(-18 %.1f %.1f)"/>' % (
         tx, ty + 3, OUT, tx, ty + 3))
-    # handle: a wide friendly head on top, a grip below
-    svg.part(rrect(118, 140, 48, 160, 22), PAL["lilac"], off=(8, 0), hl=svg.highlight("M130 170 V240", 5, 0.6), sw=4.5)
+    # handle: a wide friendly head on top, the grip below it where the finger holds it
+    svg.part(rrect(88, 150, 48, 150, 22), PAL["lilac"], off=(8, 0), hl=svg.highlight("M100 180 V250", 5, 0.6), sw=4.5)
     for y in (250, 266, 282):
-        svg.line("M128 %d H156" % y, shade(PAL["lilac"], 0.75), 4)
-    svg.part(rrect(84, 58, 100, 96, 36), PAL["lilac"], off=(0, 9), hl=svg.hl_blob(108, 74, 14, 6, -15, 0.7), sw=4.5)
-    svg.part(rrect(94, 52, 80, 22, 11), PAL["sunny"], off=(0, 5), sw=4.5)
-    face(svg, 134, 108, 54)
-    svg.part(star(166, 134, 10, 4.5), PAL["sunny"], off=(0, 2), sw=3)
+        svg.line("M98 %d H126" % y, shade(PAL["lilac"], 0.75), 4)
+    svg.part(rrect(56, 70, 98, 94, 36), PAL["lilac"], off=(0, 9), hl=svg.hl_blob(80, 86, 14, 6, -15, 0.7), sw=4.5)
+    svg.part(rrect(66, 64, 78, 22, 11), PAL["sunny"], off=(0, 5), sw=4.5)
+    face(svg, 105, 120, 52)
+    svg.part(star(138, 146, 10, 4.5), PAL["sunny"], off=(0, 2), sw=3)
     svg.save("water-sucking", out)
 
 
@@ -241,35 +251,36 @@ def bleaching(out):
 
 
 def drill(out):
-    W, H = 260, 130
-    tx, ty = tip_xy(W, H, 0.98, 0.8)  # (254.8, 26): the end of the bur
+    # 176 wide, to stand in the tray's left place on the tallest phones.
+    W, H = 176, 130
+    tx, ty = tip_xy(W, H, 0.98, 0.8)  # (172.5, 26): the end of the bur
     for name, spin in (("drill", False), ("drill-2", True)):
         svg = Svg(W, H, 4.5)
         # the bur: a steel shank with a sunny ball, ending at the tip point
-        svg.stroke_shape("M222 %.1f H%.1f" % (ty, tx - 8), STEEL, 8, 4)
+        svg.stroke_shape("M%.1f %.1f H%.1f" % (tx - 34, ty, tx - 8), STEEL, 8, 4)
         svg.part(circle(tx - 7, ty, 7), PAL["sunny"], off=(2, 2), sw=3.5)
         if spin:
             for k in range(3):
-                x = 226 + k * 7
+                x = tx - 30 + k * 7
                 svg.line("M%.1f %.1f L%.1f %.1f" % (x, ty - 4, x + 5, ty + 4), OUT, 2.5)
             for r, op in ((14, 0.8), (21, 0.5)):
                 svg.line("M%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f" % (tx - 7 - r * 0.5, ty - r * 0.87, r, r, tx - 7 + r * 0.5, ty - r * 0.87), "#FFFFFF", 4, op)
                 svg.line("M%.1f %.1f A%.1f %.1f 0 0 1 %.1f %.1f" % (tx - 7 + r * 0.5, ty + r * 0.87, r, r, tx - 7 - r * 0.5, ty + r * 0.87), OUT, 3, op)
         else:
-            svg.line("M226 %.1f h20" % (ty - 1), "#FFFFFF", 2.5, 0.8)
-        # head
-        svg.part(rrect(186, 10, 42, 40, 16), PAL["coral"], off=(5, 5), hl=svg.hl_blob(198, 20, 7, 4, -20, 0.7), sw=4.5)
-        # body, rising from the lower left
-        _rot(svg, -16, 110, 80)
-        svg.part(rrect(8, 58, 190, 44, 22), PAL["coral"], off=(0, 8), hl=svg.highlight("M34 68 H150", 5, 0.6), sw=4.5)
-        for x in (60, 76):
-            svg.part(rrect(x, 56, 10, 48, 5), PAL["sunny"], off=(0, 4), sw=3.5)
-        svg.part(rrect(112, 68, 44, 24, 12), "#FFFFFF", off=(0, 4), shade_f=0.9, sw=3.5)
-        svg.part(star(134, 80, 9, 4), PAL["sunny"], off=(0, 1), sw=2.5)
+            svg.line("M%.1f %.1f h18" % (tx - 30, ty - 1), "#FFFFFF", 2.5, 0.8)
+        # body, rising from the lower left to the head
+        _rot(svg, -24, 76, 82)
+        svg.part(rrect(6, 60, 142, 44, 22), PAL["coral"], off=(0, 8), hl=svg.highlight("M28 70 H110", 5, 0.6), sw=4.5)
+        for x in (34, 50):
+            svg.part(rrect(x, 58, 10, 48, 5), PAL["sunny"], off=(0, 4), sw=3.5)
+        svg.part(rrect(76, 70, 40, 24, 12), "#FFFFFF", off=(0, 4), shade_f=0.9, sw=3.5)
+        svg.part(star(96, 82, 8, 3.6), PAL["sunny"], off=(0, 1), sw=2.5)
         _end(svg)
+        # head
+        svg.part(rrect(tx - 70, 6, 40, 40, 16), PAL["coral"], off=(5, 5), hl=svg.hl_blob(tx - 58, 16, 7, 4, -20, 0.7), sw=4.5)
         if spin:
-            for x, y in ((208, 4), (240, 50)):
-                svg.line("M%d %d l5 -5 M%d %d l-5 -5" % (x, y, x, y), "#FFFFFF", 3)
+            for x, y in ((tx - 48, 9), (tx - 16, 52)):
+                svg.line("M%.1f %d l5 -5 M%.1f %d l-5 -5" % (x, y, x, y), "#FFFFFF", 3)
         svg.save(name, out)
 
 
@@ -309,15 +320,15 @@ def injection(out):
 
 
 def laser(out):
-    W, H = 240, 170
-    tx, ty = tip_xy(W, H, 0.99, 0.87)  # (237.6, 22.1): the emitter
-    ax, ay = 20.0, 150.0
+    W, H = 210, 170  # 210 wide: clear of the syringe beside it in the tray
+    tx, ty = tip_xy(W, H, 0.99, 0.87)  # (207.9, 22.1): the emitter
+    ax, ay = 18.0, 150.0
     L = math.hypot(tx - ax, ty - ay)
     ang = math.degrees(math.atan2(ty - ay, tx - ax))
     for name, on in (("lazer", False), ("lazer-2", True)):
         svg = Svg(W, H, 4.5)
         if on:
-            svg.add('<circle cx="%.1f" cy="%.1f" r="20" fill="%s" opacity="0.5"/>' % (tx - 6, ty + 4, PAL["mint"]))
+            svg.add('<circle cx="%.1f" cy="%.1f" r="14" fill="%s" opacity="0.55"/>' % (tx - 16, ty + 8, PAL["mint"]))
         svg.add('<g transform="translate(%.2f %.2f) rotate(%.2f)">' % (ax, ay, ang))
         svg.part(rrect(4, -22, L * 0.78, 44, 22), PAL["lilac"], off=(0, 8), hl=svg.highlight("M26 -12 H%.1f" % (L * 0.6), 5, 0.6), sw=4.5)
         svg.part(rrect(L * 0.3, -26, 14, 52, 7), PAL["sunny"], off=(0, 4), sw=3.5)

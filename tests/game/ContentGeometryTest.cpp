@@ -378,7 +378,9 @@ TEST_P(ToolGeometry, BrushingScreenToolsAreGrabbableAndReachTheirTargets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ToolGeometry,
-                         ::testing::Values(Window{768, 1024}, Window{1080, 1920}),
+                         ::testing::Values(Window{768, 1024}, Window{1536, 2048},
+                                           Window{1080, 1920}, Window{1170, 2532},
+                                           Window{640, 1136}),
                          [](const ::testing::TestParamInfo<Window>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

@@ -486,7 +486,9 @@ TEST_P(BracesLayout, EveryItemReachesItsSlotsOrCorner) {
     }
 }
 
-const auto kWindows = ::testing::Values(Window{768.0f, 1024.0f}, Window{1080.0f, 1920.0f});
+const auto kWindows =
+    ::testing::Values(Window{768.0f, 1024.0f}, Window{1536.0f, 2048.0f}, Window{1080.0f, 1920.0f},
+                      Window{1170.0f, 2532.0f}, Window{640.0f, 1136.0f});
 
 std::string windowName(const ::testing::TestParamInfo<Window>& info) {
     return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));

@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LayoutFullSize, APictureTheSizeOfTheWindowKeepsScaleOne) {
     Harness h;
-    h.launch(768, 1024);
+    h.launch(768, 1306);
     auto sprite = mx::Sprite::create("game-bg.png");
-    ASSERT_EQ(sprite->getContentSize(), mx::Size(768, 1024));
+    ASSERT_EQ(sprite->getContentSize(), mx::Size(768, 1306));
     Utils::makeFullSize(sprite.get());
     EXPECT_FLOAT_EQ(sprite->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(sprite->getScaleY(), 1.0f);
