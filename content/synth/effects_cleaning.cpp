@@ -57,7 +57,8 @@ Buffer softSuck() {
     return render(0.6, [&](double t) {
         const double progress = std::min(t / 0.5, 1.0);
         const double centre = 350.0 * std::pow(6.0, progress);
-        const double swell = progress * progress * window(t, 0.6, 0.02, 0.09);
+        // audible from the first moment, growing as the water is drawn in
+        const double swell = (0.35 + 0.65 * progress * progress) * window(t, 0.6, 0.01, 0.09);
         const double whoosh = air.process(noise.next(), centre, 1.6).band;
         const double tone = sine(slurp.step(180.0 + 420.0 * progress)) * 0.12;
         return swell * (whoosh + tone);

@@ -30,6 +30,19 @@ void removeDc(Buffer& samples) {
         s -= mean;
 }
 
+void trimLeadingSilence(Buffer& samples, double keepSeconds) {
+    float peak = 0.0f;
+    for (float s : samples)
+        peak = std::max(peak, std::fabs(s));
+    const float threshold = peak * 0.01f;
+    std::size_t first = 0;
+    while (first < samples.size() && std::fabs(samples[first]) < threshold)
+        ++first;
+    const std::size_t keep = samplesFor(keepSeconds);
+    if (first > keep)
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(first - keep));
+}
+
 void fadeEdges(Buffer& samples, double fadeInSeconds, double fadeOutSeconds) {
     const std::size_t n = samples.size();
     const std::size_t in = std::min(n, samplesFor(fadeInSeconds));
@@ -63,11 +76,24 @@ Levels measure(const Buffer& samples) {
 }
 
 Levels normalise(Buffer& samples, double loudnessDb, double peakCeilingDb) {
+    constexpr double kMostLimitedDb = 6.0;
     const Levels before = measure(samples);
-    const double gainDb = std::min(loudnessDb - before.loudnessDb, peakCeilingDb - before.peakDb);
+    const double gainDb =
+        std::min(loudnessDb - before.loudnessDb, peakCeilingDb + kMostLimitedDb - before.peakDb);
     const auto gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
-    for (float& s : samples)
-        s *= gain;
+    // Below the knee the sound passes unchanged; above it, a tanh curve bends it so that
+    // even the limited 6 dB of overs stay under the ceiling.
+    const double ceiling = std::pow(10.0, peakCeilingDb / 20.0);
+    const double knee = ceiling * 0.7;
+    for (float& s : samples) {
+        double v = s * gain;
+        const double a = std::fabs(v);
+        if (a > knee) {
+            const double over = (a - knee) / (ceiling - knee);
+            v = std::copysign(knee + (ceiling - knee) * std::tanh(over), v);
+        }
+        s = static_cast<float>(v);
+    }
     return measure(samples);
 }
 

@@ -46,6 +46,10 @@ void foldTail(Buffer& samples, std::size_t length);
 // Removes any constant offset.
 void removeDc(Buffer& samples);
 
+// Cuts the quiet lead-in of a one-shot: everything before the first sample within 40 dB of
+// the peak, but for `keepSeconds` before it, so the sound starts with the picture.
+void trimLeadingSilence(Buffer& samples, double keepSeconds);
+
 // Short raised-cosine fades at both ends so a one-shot starts and ends at silence.
 void fadeEdges(Buffer& samples, double fadeInSeconds, double fadeOutSeconds);
 
@@ -57,8 +61,10 @@ struct Levels {
 // Measures a buffer.
 Levels measure(const Buffer& samples);
 
-// Scales the sound so its loudest 50 ms window reaches `loudnessDb`, but never lets the peak
-// pass `peakCeilingDb`. Returns the levels after scaling.
+// Scales the sound so its loudest 50 ms window reaches `loudnessDb`. Short peaks that would
+// pass `peakCeilingDb` are rounded off by a soft limiter (at most 6 dB of them: a spikier
+// sound is turned down instead), so clicks and scrapes sound as loud as the rest. Returns
+// the levels after scaling.
 Levels normalise(Buffer& samples, double loudnessDb, double peakCeilingDb);
 
 }  // namespace synth

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     synth::Buffer samples = spec->make();
     synth::removeDc(samples);
     if (spec->kind == synth::SoundKind::OneShot) {
+        synth::trimLeadingSilence(samples, 0.002);
         synth::fadeEdges(samples, 0.0005, 0.01);
     }
     const synth::Levels levels = synth::normalise(samples, spec->loudnessDb, kPeakCeilingDb);

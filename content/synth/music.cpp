@@ -1,5 +1,7 @@
 // The background tune: 16 bars at 100 beats a minute in C major (38.4 s), a marimba-and-flute
-// melody over soft pad chords, a plucked bass and a light kit. The loop is exactly 16 bars long;
+// melody over soft pad chords, a plucked bass and a light kit. The last bar ends in a pickup that
+// leads back into the first, so the turn of the loop sounds like any other bar line. The loop
+// is exactly 16 bars long;
 // the notes still ringing at the end (and the melody's echo) are folded onto the start, so the
 // tune runs round without a seam.
 #include <algorithm>
@@ -28,7 +30,7 @@ constexpr std::string_view kMelody[] = {
     "A5:0.5 C6:0.5 A5:1 F5:2",      "G5:0.5 B5:0.5 D6:1 B5:2",
     "G5:1 E5:1 B4:1 E5:1",          "A5:1.5 C6:0.5 E6:2",
     "F5:1 E5:0.5 F5:0.5 A5:1 C6:1", "B5:1 A5:0.5 B5:0.5 D6:2",
-    "E6:1 D6:0.5 C6:0.5 G5:1 E5:1", "D5:1 G5:1 B5:1 r:1",
+    "E6:1 D6:0.5 C6:0.5 G5:1 E5:1", "D5:1 G5:1 B4:1 C5:0.5 D5:0.5",
 };
 
 // One string per bar: one chord, or two that share the bar.
@@ -123,7 +125,7 @@ void addPadNote(Buffer& out, double start, double length, int note) {
     addNote(out, start, length + 0.5, [&](double t) {
         const double tone =
             softSaw(a.step(hz * 1.0017), 6, 1.7) + softSaw(b.step(hz * 0.9983), 6, 1.7);
-        return 0.05 * tone * adsr(t, 0.25, 0.4, 0.8, length, 0.45);
+        return 0.05 * tone * adsr(t, 0.08, 0.4, 0.8, length, 0.45);
     });
 }
 

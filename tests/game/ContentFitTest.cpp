@@ -1,6 +1,5 @@
 // Whether the pictures of the diagnosis and the final screen fit the layout they are
-// placed in, read from the real screens' node trees on the reference window and on a
-// tall phone:
+// placed in, read from the real screens' node trees on every tablet and phone shape:
 // - the X-ray film comes to rest over the mouth, inside the window;
 // - the final screen's table runs from edge to edge below the mouth, and the patient
 //   and the next-patient button stand in the window, clear of each other.
@@ -14,6 +13,7 @@
 #include "game/treatment/FinalBrace.h"
 #include "harness/Harness.h"
 #include "harness/Playthrough.h"
+#include "tests/game/ContentPictures.h"
 
 namespace molarix {
 namespace {
@@ -77,7 +77,8 @@ TEST_P(ContentFit, FinalPatientAndTableFitTheWindow) {
         FinalBrace* screen = open<FinalBrace>(h, GetParam(), patient, 7);
         ASSERT_NE(screen, nullptr);
         const mx::Rect table = play::screenBox(screen->finalTable());
-        const mx::Rect character = play::screenBox(screen->character());
+        // The drawn patient; the clear margins of the picture may reach past the edges.
+        const mx::Rect character = drawnScreenBox(screen->character(), h.contentDir());
         const mx::Rect mouth = play::screenBox(screen->mouth());
         const mx::Rect button = play::screenBox(screen->nextPatientButton());
         EXPECT_LE(table.minX(), 0.0f) << "table " << str(table);
@@ -93,7 +94,9 @@ TEST_P(ContentFit, FinalPatientAndTableFitTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ContentFit,
-                         ::testing::Values(Window{768, 1024}, Window{1080, 1920}),
+                         ::testing::Values(Window{768, 1024}, Window{1536, 2048},
+                                           Window{1080, 1920}, Window{1170, 2532},
+                                           Window{640, 1136}),
                          [](const ::testing::TestParamInfo<Window>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

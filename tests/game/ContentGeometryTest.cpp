@@ -10,12 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
 #include "game/layout/helping.h"
@@ -23,6 +20,7 @@
 #include "game/treatment/CleanBrace.h"
 #include "harness/Harness.h"
 #include "harness/Playthrough.h"
+#include "tests/game/ContentPictures.h"
 
 namespace molarix {
 namespace {
@@ -395,21 +393,6 @@ struct EyeCase {
 };
 
 class EyeHoles : public ::testing::TestWithParam<EyeCase> {};
-
-std::optional<mx::Image> decodeContent(const std::string& dir, const std::string& file) {
-    std::ifstream in(dir + "/" + file, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-    std::string error;
-    return mx::makeSdlImageCodec()->decode(bytes, {}, error);
-}
-
-// Alpha at (x, y) counted from the picture's lower-left corner, as the layout counts.
-int alphaAt(const mx::Image& image, float x, float y) {
-    int px = std::clamp(int(x), 0, image.width - 1);
-    int py = std::clamp(image.height - 1 - int(y), 0, image.height - 1);
-    return image.rgba[(size_t(py) * image.width + px) * 4 + 3];
-}
 
 TEST_P(EyeHoles, PupilsFillTheEyeHolesOfThePortrait) {
     const EyeCase& c = GetParam();

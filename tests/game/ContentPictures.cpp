@@ -1,0 +1,56 @@
+#include "tests/game/ContentPictures.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/core/Sprite.h"
+#include "harness/Playthrough.h"
+
+namespace molarix {
+
+std::optional<mx::Image> decodeContent(const std::string& dir, const std::string& file) {
+    std::ifstream in(dir + "/" + file, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    std::string error;
+    return mx::makeSdlImageCodec()->decode(bytes, {}, error);
+}
+
+int alphaAt(const mx::Image& image, float x, float y) {
+    int px = std::clamp(int(x), 0, image.width - 1);
+    int py = std::clamp(image.height - 1 - int(y), 0, image.height - 1);
+    return image.rgba[(size_t(py) * image.width + px) * 4 + 3];
+}
+
+mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir) {
+    const mx::Rect box = play::screenBox(sprite);
+    const auto* s = dynamic_cast<const mx::Sprite*>(sprite);
+    std::optional<mx::Image> image =
+        s ? decodeContent(contentDir, s->getTextureFile()) : std::nullopt;
+    if (!image || image->width == 0 || image->height == 0) {
+        return box;
+    }
+    int x0 = image->width, x1 = -1, y0 = image->height, y1 = -1;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            if (image->rgba[(size_t(y) * image->width + x) * 4 + 3] > 128) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        return {box.midX(), box.midY(), 0.0f, 0.0f};
+    }
+    // Rows count from the top in the picture and from the bottom on the screen.
+    const float sx = box.size.width / image->width;
+    const float sy = box.size.height / image->height;
+    return {box.minX() + x0 * sx, box.minY() + (image->height - 1 - y1) * sy, (x1 - x0 + 1) * sx,
+            (y1 - y0 + 1) * sy};
+}
+
+}  // namespace molarix
