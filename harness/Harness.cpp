@@ -51,6 +51,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     }
     config.seed = options_.seed;
     config.promoServer = options_.promoServer;
+    config.http = options_.http;
     config.quietLog = false;
     config.verboseLog = options_.echoLog;
     config.logFile = options_.logFile;

@@ -30,6 +30,7 @@ struct HarnessOptions {
     int windowHeight = 1024;
     bool sound = false;        // play sound through the sound card
     std::string promoServer;   // the promotion server's base address
+    mx::HttpOptions http;      // the HTTP client's bounds
     bool echoLog = false;      // debug lines to standard error too (warnings always go there)
     std::string logFile;       // warnings and errors are appended here too (empty: none)
 };

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <utility>
 
 namespace mx {
@@ -10,6 +11,7 @@ struct HttpClient::Request {
     HttpResponse response;
     std::shared_ptr<void> keepAlive;
     Completion done;
+    WorkerStep onWorker;
 };
 
 namespace {
@@ -18,6 +20,7 @@ struct Transfer {
     std::vector<uint8_t>* body = nullptr;
     size_t maxBodyBytes = 0;
     bool tooLarge = false;
+    bool outOfMemory = false;
     const std::atomic<bool>* abort = nullptr;
 };
 
@@ -28,7 +31,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         t.tooLarge = true;
         return 0;  // curl stops with a write error
     }
-    t.body->insert(t.body->end(), data, data + n);
+    // No exception may cross curl's C frames.
+    try {
+        t.body->insert(t.body->end(), data, data + n);
+    } catch (...) {
+        t.outOfMemory = true;
+        return 0;
+    }
     return n;
 }
 
@@ -43,7 +52,7 @@ void perform(const HttpOptions& options, const std::atomic<bool>& abort, HttpRes
         out.error = "could not create a transfer";
         return;
     }
-    Transfer transfer{&out.body, options.maxBodyBytes, false, &abort};
+    Transfer transfer{&out.body, options.maxBodyBytes, false, false, &abort};
     char errors[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, out.url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -66,7 +75,10 @@ void perform(const HttpOptions& options, const std::atomic<bool>& abort, HttpRes
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         out.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
-        out.body.clear();
+        out.body = {};
+    } else if (transfer.outOfMemory) {
+        out.error = "out of memory for the body";
+        out.body = {};
     } else if (code != CURLE_OK) {
         out.error = errors[0] ? errors : curl_easy_strerror(code);
     } else if (out.status < 200 || out.status > 299) {
@@ -106,12 +118,13 @@ void HttpClient::shutdown() {
 }
 
 void HttpClient::get(const std::string& url, const std::string& tag,
-                     std::shared_ptr<void> keepAlive, Completion done) {
+                     std::shared_ptr<void> keepAlive, Completion done, WorkerStep onWorker) {
     auto request = std::make_shared<Request>();
     request->response.url = url;
     request->response.tag = tag;
     request->keepAlive = std::move(keepAlive);
     request->done = std::move(done);
+    request->onWorker = std::move(onWorker);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) {
@@ -156,13 +169,43 @@ void HttpClient::workerLoop() {
             queue_.pop_front();
             ++inFlight_;
         }
-        // Only the response is touched here; the target and the completion belong to
-        // the game thread.
-        perform(options_, abort_, request->response);
-        std::lock_guard<std::mutex> lock(mutex_);
-        --inFlight_;
-        finished_.push_back(std::move(request));
+        // Only the response and the worker step are touched here; the target and the
+        // completion belong to the game thread.
+        runOnWorker(*request);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --inFlight_;
+            finished_.push_back(std::move(request));
+        }
+        finishedSignal_.notify_all();
     }
+}
+
+// A failure inside a transfer (out of memory, a throwing step) fails that request
+// only; the worker and the game go on.
+void HttpClient::runOnWorker(Request& request) {
+    HttpResponse& response = request.response;
+    try {
+        perform(options_, abort_, response);
+        if (response.succeeded && request.onWorker) {
+            request.onWorker(response);
+        }
+    } catch (const std::exception& e) {
+        response.succeeded = false;
+        response.body = {};
+        response.error = std::string("request failed inside the client: ") + e.what();
+    } catch (...) {
+        response.succeeded = false;
+        response.body = {};
+        response.error = "request failed inside the client";
+    }
+    request.onWorker = nullptr;
+}
+
+bool HttpClient::waitUntilFinished(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return finishedSignal_.wait_for(lock, bound,
+                                    [this] { return queue_.empty() && inFlight_ == 0; });
 }
 
 }  // namespace mx

@@ -2,9 +2,12 @@
 // completions are queued and delivered on the game thread by poll() (the director
 // calls it at the start of each frame). Bounded by connect and total timeouts and a
 // maximum body size. The completion's target is kept alive until delivery.
+// A request may carry a step that runs on the worker once its body has arrived
+// (decoding a download there keeps that work off the game thread).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +40,9 @@ struct HttpOptions {
 class HttpClient {
   public:
     using Completion = std::function<void(const HttpResponse&)>;
+    // Runs on the worker thread after a successful transfer, before the completion is
+    // queued; it must touch nothing the game thread uses.
+    using WorkerStep = std::function<void(HttpResponse&)>;
 
     HttpClient(const EventSink& events, HttpOptions options = {});
     ~HttpClient();  // stops the worker; undelivered completions are dropped
@@ -48,20 +54,26 @@ class HttpClient {
 
     // `keepAlive` (may be null) is held until the completion has been delivered.
     void get(const std::string& url, const std::string& tag, std::shared_ptr<void> keepAlive,
-             Completion done);
+             Completion done, WorkerStep onWorker = nullptr);
     // Delivers finished requests on the calling (game) thread.
     void poll();
     // Requests sent and not yet delivered.
     size_t pending() const;
     const HttpOptions& options() const { return options_; }
+    // Blocks until every request sent so far has finished on the worker (ready for
+    // poll()), or `bound` has passed; returns whether they have. For tests and tools:
+    // the game itself never waits.
+    bool waitUntilFinished(std::chrono::milliseconds bound);
 
   private:
     struct Request;
     void workerLoop();
+    void runOnWorker(Request& request);
     const EventSink& events_;
     HttpOptions options_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable finishedSignal_;
     std::deque<std::shared_ptr<Request>> queue_;
     std::vector<std::shared_ptr<Request>> finished_;
     size_t inFlight_ = 0;

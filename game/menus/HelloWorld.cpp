@@ -48,8 +48,8 @@ bool HelloWorld::init() {
         return false;
     }
     host::startFlurry(kScreenName);
-    feedClient_ = DetailForCrossPromotion::create();
-    feedClient_->callForInformation(this);
+    // Not kept: the client lives as long as its handler and its requests.
+    DetailForCrossPromotion::create()->callForInformation(this);
     setKeypadEnabled(true);
     mx::Director& director = mx::Director::get();
     director.store().setBool(keys::kSound, true);

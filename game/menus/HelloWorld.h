@@ -13,8 +13,6 @@
 
 namespace molarix {
 
-class DetailForCrossPromotion;
-
 class HelloWorld : public mx::Layer {
   public:
     static mx::ScenePtr scene();
@@ -41,7 +39,6 @@ class HelloWorld : public mx::Layer {
 
     mx::Size winSize_;
     std::shared_ptr<helping> helper_;
-    std::shared_ptr<DetailForCrossPromotion> feedClient_;
     mx::Sprite* background_ = nullptr;
     mx::Sprite* logo_ = nullptr;
     mx::Sprite* characterOpen_ = nullptr;

@@ -81,11 +81,9 @@ bool isDeviceRequest(const std::string& json) {
            std::string::npos;
 }
 
-std::string deviceInformationReply(int width, int height) {
-    return std::string(
-               R"({"calling_method_name":"getInformationOfDevice","calling_method_params":{)") +
-           R"("device_name":"Linux desktop","os":"Linux","screen_width":")" +
-           std::to_string(width) + R"(","screen_height":")" + std::to_string(height) + "\"}}";
+// The game reads nothing of the answer, so the host tells nothing about the device.
+std::string deviceInformationReply() {
+    return R"({"calling_method_name":"getInformationOfDevice","calling_method_params":{}})";
 }
 
 mx::Size portraitSurface(mx::Size pixels) {
@@ -197,7 +195,7 @@ int runHeadless(const Options& options) {
                 std::fprintf(messages, "%s\n", json.c_str());
                 std::fflush(messages);
                 if (isDeviceRequest(json)) {
-                    harness.hostReply(deviceInformationReply(options.width, options.height));
+                    harness.hostReply(deviceInformationReply());
                 }
             } else if (e.event.type == "scene") {
                 std::fprintf(stderr, "[%7.2f] screen %s\n", e.t, e.event.field("name")->c_str());

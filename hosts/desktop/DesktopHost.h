@@ -18,7 +18,7 @@ int runHeadless(const Options& options);
 mx::Size portraitSurface(mx::Size pixels);
 // Whether a message's envelope is the game's "getInformationOfDevice" request.
 bool isDeviceRequest(const std::string& json);
-// The host's answer to "getInformationOfDevice".
-std::string deviceInformationReply(int width, int height);
+// The host's answer to "getInformationOfDevice": the name only, no device data.
+std::string deviceInformationReply();
 
 }  // namespace molarix

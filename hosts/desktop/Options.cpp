@@ -27,6 +27,16 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
+// A base address the HTTP client can use: http:// or https:// and a host.
+bool isServerAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        if (url.rfind(scheme, 0) == 0 && url.size() > std::string(scheme).size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -38,7 +48,9 @@ std::string usage() {
            "  --size WxH           window or surface size in pixels (default 768x1024)\n"
            "  --data-dir DIR       the writable folder for the stored progress\n"
            "  --content-dir DIR    the content folder (default: next to the program)\n"
-           "  --promo-server URL   the promotion server's base address\n"
+           "  --promo-server URL   the promotion server's base address, e.g.\n"
+           "                       http://127.0.0.1:8765 (default: $MOLARIX_PROMO_SERVER;\n"
+           "                       without either, no promotion is fetched)\n"
            "  --headless           no window and no sound; prints host messages and screens\n"
            "  --seconds N          length of a headless run in game seconds (default 90;\n"
            "                       an autoplay run lasts until its visits are played)\n"
@@ -57,6 +69,14 @@ std::string usage() {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions out;
     Options& o = out.options;
+    if (const char* env = std::getenv(kPromoServerVariable); env && env[0] != '\0') {
+        o.promoServer = env;
+        if (!isServerAddress(o.promoServer)) {
+            out.error = std::string("bad value '") + env + "' for " + kPromoServerVariable +
+                        " (an http:// or https:// address)";
+            return out;
+        }
+    }
     const std::map<std::string, bool*> flags = {
         {"--headless", &o.headless}, {"--driver", &o.driver}, {"--window", &o.window},
         {"--autoplay", &o.autoplay}, {"--help", &o.help},     {"-h", &o.help},
@@ -66,7 +86,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
          [&](const std::string& v) { return o.sizeGiven = parseSize(v, o.width, o.height); }},
         {"--data-dir", [&](const std::string& v) { return !(o.dataDir = v).empty(); }},
         {"--content-dir", [&](const std::string& v) { return !(o.contentDir = v).empty(); }},
-        {"--promo-server", [&](const std::string& v) { return !(o.promoServer = v).empty(); }},
+        {"--promo-server",
+         [&](const std::string& v) { return isServerAddress(o.promoServer = v); }},
         {"--screenshot-dir", [&](const std::string& v) { return !(o.screenshotDir = v).empty(); }},
         {"--seed",
          [&](const std::string& v) {

@@ -31,6 +31,9 @@ struct ParsedOptions {
     std::string error;  // empty when the command line was understood
 };
 
+// The environment variable that sets the promotion server when --promo-server is not given.
+inline constexpr const char* kPromoServerVariable = "MOLARIX_PROMO_SERVER";
+
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 // The text of --help.
 std::string usage();

@@ -39,8 +39,7 @@ void WindowSession::runFrame() {
     touches_.drain(deliverToGame);
     if (deviceReplyDue_) {
         deviceReplyDue_ = false;
-        molarix_host_reply(
-            deviceInformationReply(int(surface_.width), int(surface_.height)).c_str());
+        molarix_host_reply(deviceInformationReply().c_str());
     }
     molarix_run_frame();
 }

@@ -1,0 +1,101 @@
+// LoopbackHttp: a real HTTP server on 127.0.0.1 and an ephemeral port, for tests.
+// Routes are set up before it starts listening. It records the target ("/path?query")
+// of every request it receives, and a gate lets a handler hold its answer until the
+// test releases it, so a test can wait for the server instead of sleeping.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mx::testing {
+
+class LoopbackHttp {
+  public:
+    using Routes = std::function<void(httplib::Server&, LoopbackHttp&)>;
+
+    explicit LoopbackHttp(const Routes& routes) {
+        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                targets_.push_back(req.target);
+            }
+            changed_.notify_all();
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        routes(server_, *this);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() does nothing to a server that has not started its loop yet.
+        while (!server_.is_running()) {
+            std::this_thread::yield();
+        }
+    }
+
+    ~LoopbackHttp() {
+        release();
+        server_.stop();
+        thread_.join();
+    }
+    LoopbackHttp(const LoopbackHttp&) = delete;
+    LoopbackHttp& operator=(const LoopbackHttp&) = delete;
+
+    // "http://127.0.0.1:PORT" followed by `path`.
+    std::string url(const std::string& path = "") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    std::vector<std::string> targets() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return targets_;
+    }
+    // The targets whose path starts with `prefix`.
+    std::vector<std::string> targets(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& t : targets()) {
+            if (t.rfind(prefix, 0) == 0) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    // Called by a handler: counts it as held and waits until release() (or a safety
+    // bound, so a failing test cannot hang). Returns whether it was released.
+    bool hold() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Waits (bounded) until `count` handlers are holding.
+    bool waitForHeld(int count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return held_ >= count; });
+    }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> targets_;
+    int held_ = 0;
+    bool released_ = false;
+};
+
+}  // namespace mx::testing
