@@ -20,8 +20,8 @@ constexpr const char* kFeedTag = "GET test1";
 // The feed's four lists and the picked app's keys, field by field.
 constexpr const char* kListKeys[] = {"cp_app_name", "cp_app_url", "cp_app_promo",
                                      "cp_app_image_url"};
-constexpr const char* kPickKeys[] = {"APPP_TO_SHOW_NAME", "APPP_TO_SHOW_URL",
-                                     "APPP_TO_SHOW_PROMO", "APPP_TO_SHOW_IMAGE_URL"};
+constexpr const char* kPickKeys[] = {"APPP_TO_SHOW_NAME", "APPP_TO_SHOW_URL", "APPP_TO_SHOW_PROMO",
+                                     "APPP_TO_SHOW_IMAGE_URL"};
 constexpr const char* kPictureKey = "APPP_TO_SHOW_IMAGE_BUFFER";
 constexpr size_t kMinNamesLength = 5;
 

@@ -13,9 +13,9 @@
 namespace molarix::promo {
 
 struct FeedLists {
-    bool ok = false;     // the feed parsed and listed at least one "game"
-    std::string error;   // why not, for the log
-    int count = 0;       // items found
+    bool ok = false;                 // the feed parsed and listed at least one "game"
+    std::string error;               // why not, for the log
+    int count = 0;                   // items found
     bool firstHasAttribute = false;  // whether the list's first child has an attribute
     // Each field of every item in feed order, joined with "$".
     std::string names, urls, promos, images;

@@ -175,8 +175,7 @@ void ShowCrossPromo::hitToServer(const std::string& url) {
     });
 }
 
-void ShowCrossPromo::onHttpRequestCompleted(mx::Node* /*node*/,
-                                            const mx::HttpResponse& response) {
+void ShowCrossPromo::onHttpRequestCompleted(mx::Node* /*node*/, const mx::HttpResponse& response) {
     if (!response.tag.empty()) {
         mx::Director::get().log().print("%s completed", response.tag.c_str());
     }

@@ -35,7 +35,8 @@ const Default kFirstRunDefaults[] = {
     {"playingFirst4", mx::StoreType::Bool, "true"},
     {"sound", mx::StoreType::Bool, "true"},
     {"isFirst", mx::StoreType::Bool, "true"},
-    {"shouldDownloadXML", mx::StoreType::Bool, "true"},
+    // Written true at launch; the title screen's feed client takes it at once.
+    {"shouldDownloadXML", mx::StoreType::Bool, "false"},
     {"cp_app_name", mx::StoreType::String, ""},
     {"cp_app_url", mx::StoreType::String, ""},
     {"cp_app_promo", mx::StoreType::String, ""},
@@ -105,7 +106,8 @@ TEST(Launch, LaterLaunchKeepsStoredValuesAndHonoursTheSoundSwitch) {
     Harness second(onData(data.path()));
     second.launch();
     EXPECT_TRUE(musicOps(second).empty());
-    EXPECT_TRUE(second.director().store().getBool("shouldDownloadXML"));
+    // "shouldDownloadXML" is true again at launch: the feed is asked for in this run too.
+    EXPECT_EQ(countHost(second, "getInformationOfDevice"), 1);
     EXPECT_EQ(second.director().store().getInt("mouthNumber"), 5);
     // The title screen switches the setting back on without starting the music.
     EXPECT_TRUE(second.director().store().getBool("sound"));

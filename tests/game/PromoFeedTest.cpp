@@ -20,9 +20,9 @@ using Pieces = std::vector<std::string>;
 TEST(Splitstring, SplitsAsTheFeedNeeds) {
     struct Case {
         std::string text;
-        Pieces dollar;   // androidSpliteString
-        Pieces skip;     // split at ',' without empty pieces
-        Pieces keep;     // split at ',' keeping them
+        Pieces dollar;  // androidSpliteString
+        Pieces skip;    // split at ',' without empty pieces
+        Pieces keep;    // split at ',' keeping them
     };
     const Case cases[] = {
         {"a$$b", {"a", "", "b"}, {"a$$b"}, {"a$$b"}},
@@ -56,11 +56,10 @@ class PromoFeed : public ::testing::Test {
         server.setPicture("charlie.png", realPng());
     }
     std::vector<FeedItem> threeApps() const {
-        return {{"Alpha", "https://apps.example/alpha", "Fun", server.pictureUrl("alpha.png")},
-                {"Bravo", "https://apps.example/bravo", std::nullopt,
-                 server.pictureUrl("bravo.png")},
-                {"Charlie", "https://apps.example/charlie", "Play",
-                 server.pictureUrl("charlie.png")}};
+        return {
+            {"Alpha", "https://apps.example/alpha", "Fun", server.pictureUrl("alpha.png")},
+            {"Bravo", "https://apps.example/bravo", std::nullopt, server.pictureUrl("bravo.png")},
+            {"Charlie", "https://apps.example/charlie", "Play", server.pictureUrl("charlie.png")}};
     }
     PromoServer server;
 };
@@ -91,7 +90,8 @@ TEST_F(PromoFeed, StoresEveryAppPicksOneAndSavesItsPictureAsColourOnlyPng) {
     EXPECT_EQ(stored["APPP_TO_SHOW_URL"], picked->url);
     EXPECT_EQ(stored["APPP_TO_SHOW_PROMO"], picked->promo.value_or(""));
     EXPECT_EQ(stored["APPP_TO_SHOW_IMAGE_URL"], picked->image);
-    EXPECT_EQ(server.http.targets("/pics/"), Pieces{picked->image.substr(server.http.url().size())});
+    EXPECT_EQ(server.http.targets("/pics/"),
+              Pieces{picked->image.substr(server.http.url().size())});
 
     // Saved in the data folder under "imgN.png" and recorded with its full path.
     auto pictures = savedPictures(h);
@@ -302,9 +302,8 @@ TEST_F(PromoFeed, AServerThatIsDownOrSilentFailsWithinTheClientsBounds) {
         downPort = std::stoi(gone.http.url().substr(std::string("http://127.0.0.1:").size()));
     }
     PromoServer silent([](httplib::Server& s, mx::testing::LoopbackHttp& self) {
-        s.Get("/silent/cpp.php", [&self](const httplib::Request&, httplib::Response&) {
-            self.hold();
-        });
+        s.Get("/silent/cpp.php",
+              [&self](const httplib::Request&, httplib::Response&) { self.hold(); });
     });
     const std::string bases[] = {"http://127.0.0.1:" + std::to_string(downPort),
                                  silent.http.url("/silent")};
