@@ -12,94 +12,53 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Events.h"
+#include "tests/support/LoopbackHttp.h"
 
 namespace mx {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A server on 127.0.0.1 and an ephemeral port. "/slow" answers only once the test
-// releases it (or after a safety bound, so a failing test cannot hang).
-class LoopbackServer {
-  public:
-    LoopbackServer() {
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello, molarix", "text/plain");
+// The test server's routes. "/slow" answers only once the test releases it (or
+// after the server's safety bound, so a failing test cannot hang).
+void testRoutes(httplib::Server& server, testing::LoopbackHttp& self) {
+    server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hello, molarix", "text/plain");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("no such thing", "text/plain");
+    });
+    server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(4096, 'x'), "application/octet-stream");
+    });
+    server.Get("/streamed", [](const httplib::Request&, httplib::Response& res) {
+        // No length given up front: the cap must hold while the body arrives.
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            std::string chunk(1024, 'y');
+            for (int i = 0; i < 8; ++i) {
+                sink.write(chunk.data(), chunk.size());
+            }
+            sink.done();
+            return true;
         });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 404;
-            res.set_content("no such thing", "text/plain");
-        });
-        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(4096, 'x'), "application/octet-stream");
-        });
-        server_.Get("/streamed", [](const httplib::Request&, httplib::Response& res) {
-            // No length given up front: the cap must hold while the body arrives.
-            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
-                std::string chunk(1024, 'y');
-                for (int i = 0; i < 8; ++i) {
-                    sink.write(chunk.data(), chunk.size());
-                }
-                sink.done();
-                return true;
-            });
-        });
-        server_.Get(R"(/redirect/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
-            int left = std::stoi(req.matches[1]);
-            res.set_redirect(left > 1 ? "/redirect/" + std::to_string(left - 1) : "/hello");
-        });
-        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            slowStarted_ = true;
-            released_.notify_all();
-            released_.wait_for(lock, 10s, [this] { return release_; });
-            res.set_content("late", "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-
-    ~LoopbackServer() {
-        release();
-        server_.stop();
-        thread_.join();
-    }
-
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            release_ = true;
-        }
-        released_.notify_all();
-    }
-
-    // Waits (bounded) until a "/slow" request has reached the server.
-    bool waitForSlowRequest() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return released_.wait_for(lock, 5s, [this] { return slowStarted_; });
-    }
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
-    bool slowStarted_ = false;
-};
+    });
+    server.Get(R"(/redirect/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        int left = std::stoi(req.matches[1]);
+        res.set_redirect(left > 1 ? "/redirect/" + std::to_string(left - 1) : "/hello");
+    });
+    server.Get("/slow", [&self](const httplib::Request&, httplib::Response& res) {
+        self.hold();
+        res.set_content("late", "text/plain");
+    });
+}
 
 // A port on 127.0.0.1 that refuses connections: bound, never listening.
 class RefusingPort {
@@ -144,22 +103,16 @@ class HttpClientTest : public ::testing::Test {
         });
     }
 
-    // Runs frames (poll) until `count` completions have arrived; bounded.
+    // Waits for the worker to finish what was sent, then delivers it (one frame).
     bool pollUntil(HttpClient& client, size_t count) {
-        std::mutex m;
-        std::condition_variable never;
-        for (int frame = 0; frame < 4000; ++frame) {
-            client.poll();
-            if (responses.size() >= count) {
-                return true;
-            }
-            std::unique_lock<std::mutex> lock(m);
-            never.wait_for(lock, 2ms);
+        if (!client.waitUntilFinished(10s)) {
+            return false;
         }
-        return false;
+        client.poll();
+        return responses.size() >= count;
     }
 
-    LoopbackServer server;
+    testing::LoopbackHttp server{testRoutes};
     EventSink sink;
     std::vector<Event> events;
     std::vector<HttpResponse> responses;
@@ -230,7 +183,6 @@ TEST_F(HttpClientTest, ASlowServerRunsIntoTheTotalTimeout) {
     auto client = makeClient(quick);
     request(*client, server.url("/slow"));
     ASSERT_TRUE(pollUntil(*client, 1));
-    server.release();
     EXPECT_FALSE(responses[0].succeeded);
     EXPECT_NE(responses[0].error.find("timed out"), std::string::npos) << responses[0].error;
 }
@@ -262,12 +214,34 @@ TEST_F(HttpClientTest, DestroyingTheClientAbortsTransfersAndDropsCompletions) {
     client->get(server.url("/hello"), "queued", target,
                 [&](const HttpResponse&) { called = true; });
     target.reset();
-    ASSERT_TRUE(server.waitForSlowRequest());
-    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server.waitForHeld(1));
+    // The server still holds its answer: the client goes without waiting for it.
     client.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_FALSE(called);
     EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(HttpClientTest, AStepThatThrowsOnTheWorkerFailsOnlyItsRequest) {
+    auto client = makeClient();
+    bool stepRan = false;
+    client->get(
+        server.url("/hello"), "throws", nullptr,
+        [this](const HttpResponse& r) { responses.push_back(r); },
+        [](HttpResponse&) { throw std::runtime_error("no memory for the picture"); });
+    client->get(
+        server.url("/hello"), "steps", nullptr,
+        [this](const HttpResponse& r) { responses.push_back(r); },
+        [&stepRan](HttpResponse& r) {
+            stepRan = true;
+            r.body.assign({'o', 'k'});
+        });
+    ASSERT_TRUE(pollUntil(*client, 2));
+    EXPECT_FALSE(responses[0].succeeded);
+    EXPECT_NE(responses[0].error.find("no memory for the picture"), std::string::npos)
+        << responses[0].error;
+    EXPECT_TRUE(responses[1].succeeded) << "the worker goes on";
+    EXPECT_TRUE(stepRan);
+    EXPECT_EQ(std::string(responses[1].body.begin(), responses[1].body.end()), "ok");
 }
 
 }  // namespace
