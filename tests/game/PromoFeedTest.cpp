@@ -226,39 +226,12 @@ TEST_F(PromoFeed, RepliesAfterTheTitleScreenIsGone) {
     }
 }
 
-// Whether a log line containing `part` was written.
-bool loggedPart(const Harness& h, const std::string& part) {
-    for (const TimedEvent& e : eventsOfType(h, "log")) {
-        if (e.event.field("text")->find(part) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A game whose store already holds an earlier feed, its pick and its picture.
-void seedEarlierFeed(Harness& h) {
-    mx::Store& store = h.director().store();
-    store.setBool("isFirst", true);
-    for (const char* key : keys::kPromoStrings) {
-        store.setString(key, std::string("earlier ") + key);
-    }
-}
-
-// A server that answers the feed with a status and a body, or drops the connection
-// half way through the body.
-PromoServer brokenFeedServer(int status, std::string body, bool dropMidBody) {
+// A server that answers the feed with a status and a body.
+PromoServer brokenFeedServer(int status, std::string body) {
     return PromoServer([=](httplib::Server& s, mx::testing::LoopbackHttp&) {
         s.Get("/broken/cpp.php", [=](const httplib::Request&, httplib::Response& res) {
             res.status = status;
-            if (!dropMidBody) {
-                res.set_content(body, "text/xml");
-                return;
-            }
-            res.set_chunked_content_provider("text/xml", [body](size_t, httplib::DataSink& sink) {
-                sink.write(body.data(), body.size() / 2);
-                return false;  // the connection ends here
-            });
+            res.set_content(body, "text/xml");
         });
     });
 }
@@ -269,19 +242,17 @@ TEST_F(PromoFeed, ABrokenFeedChangesNothingStoredAndIsLogged) {
         const char* what;
         int status;
         std::string body;
-        bool drop;
         const char* line;  // a line the failure logs
     };
     const Case cases[] = {
-        {"status 500", 500, "oops", false, "error buffer: HTTP status 500"},
-        {"garbage", 200, "<<<\x01 this is not a feed", false, "feed not used: not XML"},
-        {"no game", 200, "<xml><games><other/></games></xml>", false, "lists no \"game\""},
-        {"cut XML", 200, feed.substr(0, feed.size() / 2), false, "feed not used: not XML"},
-        {"dropped mid-body", 200, feed, true, "error buffer: transfer closed"},
+        {"status 500", 500, "oops", "error buffer: HTTP status 500"},
+        {"garbage", 200, "<<<\x01 this is not a feed", "feed not used: not XML"},
+        {"no game", 200, "<xml><games><other/></games></xml>", "lists no \"game\""},
+        {"cut XML", 200, feed.substr(0, feed.size() / 2), "feed not used: not XML"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PromoServer broken = brokenFeedServer(c.status, c.body, c.drop);
+        PromoServer broken = brokenFeedServer(c.status, c.body);
         HarnessOptions o = promoOptions(broken);
         o.promoServer += "/broken";
         Harness h(o);
@@ -292,35 +263,6 @@ TEST_F(PromoFeed, ABrokenFeedChangesNothingStoredAndIsLogged) {
         EXPECT_TRUE(loggedPart(h, c.line)) << c.line;
         EXPECT_EQ(broken.http.targets("/pics/").size(), 0u);
     }
-}
-
-TEST_F(PromoFeed, AServerThatIsDownOrSilentFailsWithinTheClientsBounds) {
-    // Down: a port nobody listens on. Silent: a server that holds every answer.
-    int downPort;
-    {
-        PromoServer gone;
-        downPort = std::stoi(gone.http.url().substr(std::string("http://127.0.0.1:").size()));
-    }
-    PromoServer silent([](httplib::Server& s, mx::testing::LoopbackHttp& self) {
-        s.Get("/silent/cpp.php",
-              [&self](const httplib::Request&, httplib::Response&) { self.hold(); });
-    });
-    const std::string bases[] = {"http://127.0.0.1:" + std::to_string(downPort),
-                                 silent.http.url("/silent")};
-    for (const std::string& base : bases) {
-        SCOPED_TRACE(base);
-        HarnessOptions o;
-        o.promoServer = base;
-        o.http.connectTimeoutMs = 500;
-        o.http.totalTimeoutMs = 500;
-        Harness h(o);
-        seedEarlierFeed(h);
-        const auto before = promoKeys(h);
-        launchAndFetch(h);
-        EXPECT_EQ(promoKeys(h), before);
-        EXPECT_TRUE(logged(h, "response failed"));
-    }
-    silent.http.release();
 }
 
 TEST_F(PromoFeed, APictureThatCannotBeUsedStoresNothing) {

@@ -152,6 +152,24 @@ std::map<std::string, std::string> promoKeys(Harness& h) {
     return out;
 }
 
+void seedEarlierFeed(Harness& h) {
+    mx::Store& store = h.director().store();
+    store.setBool(keys::kIsFirst, true);
+    for (const char* key : keys::kPromoStrings) {
+        store.setString(key, std::string("earlier ") + key);
+    }
+}
+
+bool loggedPart(const Harness& h, const std::string& part) {
+    for (const TimedEvent& e : h.allEvents()) {
+        const std::string* text = e.event.field("text");
+        if (e.event.type == "log" && text && text->find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> savedPictures(const Harness& h) {
     std::vector<std::string> out;
     std::error_code ec;

@@ -60,6 +60,13 @@ void launchAndFetch(Harness& h);
 // The stored promotion keys (lists, picked app and picture) as one map.
 std::map<std::string, std::string> promoKeys(Harness& h);
 
+// Writes an earlier feed, pick and picture path into a launched-before store, so
+// that a test can show they stay as they were.
+void seedEarlierFeed(Harness& h);
+
+// Whether a log line containing `part` was written.
+bool loggedPart(const Harness& h, const std::string& part);
+
 // The picked app's picture is "imgN.png" in the data folder: the files of that name.
 std::vector<std::string> savedPictures(const Harness& h);
 

@@ -74,6 +74,12 @@ class LoopbackHttp {
         changed_.notify_all();
         return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
     }
+    // Called by a handler that paces its answer: waits up to `wait`, or less once the
+    // test has released the server. Returns whether it was released.
+    bool waitReleased(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, wait, [this] { return released_; });
+    }
     void release() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
