@@ -21,7 +21,8 @@ using FaultHandler =
 struct Fault {
     const char* name;
     FaultHandler answer;
-    bool lasts;  // keeps the request open until the client's time is up
+    bool lasts;          // keeps the request open until the client's time is up
+    const char* reason;  // part of the client's error text
 };
 
 const Fault kFaults[] = {
@@ -29,7 +30,7 @@ const Fault kFaults[] = {
      [](const httplib::Request&, httplib::Response&, mx::testing::LoopbackHttp& server) {
          server.hold();
      },
-     true},
+     true, "timed out"},
     {"trickles 10 bytes a second",
      [](const httplib::Request&, httplib::Response& res, mx::testing::LoopbackHttp& server) {
          res.set_chunked_content_provider("text/xml", [&server](size_t, httplib::DataSink& sink) {
@@ -39,7 +40,7 @@ const Fault kFaults[] = {
              return sink.write("<", 1);
          });
      },
-     true},
+     true, "timed out"},
     {"drops the connection mid-body",
      [](const httplib::Request&, httplib::Response& res, mx::testing::LoopbackHttp&) {
          res.set_chunked_content_provider("text/xml", [](size_t, httplib::DataSink& sink) {
@@ -47,7 +48,7 @@ const Fault kFaults[] = {
              return false;
          });
      },
-     false},
+     false, "transfer closed"},
     {"50 MB without a declared size",
      [](const httplib::Request&, httplib::Response& res, mx::testing::LoopbackHttp&) {
          auto sent = std::make_shared<size_t>(0);
@@ -61,19 +62,18 @@ const Fault kFaults[] = {
              return sink.write(kMegabyte.data(), kMegabyte.size());
          });
      },
-     false},
+     false, "body larger than"},
     {"redirects to itself",
      [](const httplib::Request& req, httplib::Response& res, mx::testing::LoopbackHttp&) {
          res.set_redirect(req.path);
      },
-     false},
+     false, "redirects followed"},
 };
 
 // A promotion server whose "/fault/..." routes misbehave as `fault` says.
 PromoServer faultyServer(const Fault& fault) {
     return PromoServer([&fault](httplib::Server& s, mx::testing::LoopbackHttp& self) {
-        s.Get(R"(/fault/.*)", [&fault, &self](const httplib::Request& req,
-                                              httplib::Response& res) {
+        s.Get(R"(/fault/.*)", [&fault, &self](const httplib::Request& req, httplib::Response& res) {
             fault.answer(req, res, self);
         });
     });
@@ -112,6 +112,7 @@ TEST(PromoNetworkFaults, AFeedRequestEndsWithAFailureAndChangesNothing) {
         expectFramesRunWhileOpen(h, fault);
         ASSERT_TRUE(settle(h)) << "ended within the client's bounds";
         EXPECT_TRUE(loggedPart(h, "response failed"));
+        EXPECT_TRUE(loggedPart(h, fault.reason)) << fault.reason;
         EXPECT_EQ(promoKeys(h), before);
         server.http.release();
     }
@@ -134,6 +135,7 @@ TEST(PromoNetworkFaults, APictureRequestEndsWithAFailureAndStoresNoPicture) {
         expectFramesRunWhileOpen(h, fault);
         ASSERT_TRUE(settle(h)) << "ended within the client's bounds";
         EXPECT_TRUE(loggedPart(h, "response failed"));
+        EXPECT_TRUE(loggedPart(h, fault.reason)) << fault.reason;
         EXPECT_EQ(h.director().store().getString("APPP_TO_SHOW_IMAGE_BUFFER"),
                   "earlier APPP_TO_SHOW_IMAGE_BUFFER");
         EXPECT_TRUE(savedPictures(h).empty());
