@@ -119,8 +119,11 @@ std::vector<const mx::Node*> WireBot::othersThan(const mx::Node* node) const {
 }
 
 const char* WireBot::holding() const {
+    if (tapping_) {
+        return "the forward button";
+    }
     if (!job_) {
-        return "";
+        return "nothing";
     }
     switch (job_->item) {
         case Item::Clip:

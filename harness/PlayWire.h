@@ -44,8 +44,10 @@ class WireBot {
   public:
     // One frame's play: at most one touch.
     void step();
-    // What the bot is holding, for messages: "clip 2", "glue", ... or "".
+    // What the bot is holding, for messages: "a clip", "the glue tube", ...
     const char* holding() const;
+    // No finger is down.
+    bool idle() const { return !job_ && !tapping_; }
 
   private:
     enum class Item { Clip, Glue, Hook, Weld, UpperWire, LowerWire };

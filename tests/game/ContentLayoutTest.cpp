@@ -1,6 +1,6 @@
-// Whether the pictures fit the layout of the drilling and braces screens,
-// worked out from the built pictures' sizes and the layout numbers alone, on the reference
-// window and on a tall phone:
+// Whether the pictures fit the layout of the drilling and braces screens, on the reference
+// window and on a tall phone, worked out from the built pictures' sizes and the layout
+// numbers (the braces screen's from its node tree):
 // - every tool in the tray shows a finger-sized part inside the window, drawn there and
 //   clear of the other tools in the tray with it;
 // - from some touch point inside the window, the held tool's hit rectangle meets each of
@@ -21,7 +21,10 @@
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Texture.h"
+#include "game/treatment/WireBrace.h"
 #include "harness/Harness.h"
+#include "harness/PlayWire.h"
+#include "tests/game/TreatmentPlay.h"
 
 namespace molarix {
 namespace {
@@ -92,10 +95,6 @@ mx::Rect rectangleA(const mx::AffineTransform& parent, const Placed& child) {
     const mx::Vec2 corner = parent.apply(child.position);
     const mx::Rect b = child.box();
     return {corner.x, corner.y, b.size.width, b.size.height};
-}
-
-mx::Rect pointRect(mx::Vec2 p) {
-    return {p.x, p.y, 0.0f, 0.0f};
 }
 
 mx::Rect intersection(const mx::Rect& a, const mx::Rect& b) {
@@ -325,165 +324,58 @@ TEST_P(ContentLayout, DrillingToolTipsReachEverySpotOfEachLayout) {
 
 // ---- braces screen ----
 
-// Where a point is measured from: the close-up's bottom centre or the mouth's centre.
-enum class From { Character, Mouth };
-
-// A tooth slot: its glue picture and its place, in close-up widths and heights from its base.
-// Slots 10 to 15 have no place on the teeth and are left out.
-struct Slot {
-    int index;
-    const char* glue;
-    From from;
-    float x;
-    float y;
-};
-
-constexpr const char* kCircle = "small_circle.png";
-constexpr const char* kDab = "glue-teeth.png";
-
-constexpr Slot kSlots[] = {
-    {0, kCircle, From::Character, -0.165f, 0.344f}, {1, kCircle, From::Character, -0.14f, 0.343f},
-    {2, kDab, From::Character, -0.098f, 0.342f},    {3, kDab, From::Character, -0.025f, 0.3425f},
-    {4, kDab, From::Character, 0.044f, 0.3425f},    {5, kDab, From::Character, 0.115f, 0.3425f},
-    {6, kCircle, From::Mouth, -0.165f, -0.012f},    {7, kCircle, From::Mouth, -0.13f, -0.015f},
-    {8, kCircle, From::Mouth, -0.095f, -0.02f},     {9, kCircle, From::Mouth, -0.06f, -0.02f},
-    {16, kCircle, From::Character, 0.155f, 0.341f}, {17, kCircle, From::Character, 0.185f, 0.3425f},
-    {18, kCircle, From::Mouth, -0.015f, -0.02f},    {19, kCircle, From::Mouth, 0.038f, -0.02f},
-    {20, kCircle, From::Mouth, 0.085f, -0.017f},    {21, kCircle, From::Mouth, 0.135f, -0.017f},
-    {22, kCircle, From::Mouth, 0.178f, -0.015f},
-};
-
-// The four clips: picture, place in the tray (fractions of the tray's box), and the corner
-// point their box must take in. A clip follows the finger with no offset.
-struct Clip {
-    const char* picture;
-    mx::Vec2 home;
-    From from;
-    mx::Vec2 target;
-};
-
-constexpr Clip kClips[] = {
-    {"teeth-clip-uper-left.png", {-0.35f, 0.0f}, From::Character, {-0.185f, 0.355f}},
-    {"teeth-clip-uper-rite.png", {-0.1f, 0.0f}, From::Mouth, {0.2f, 0.025f}},
-    {"teeth-clip-lower-left.png", {0.15f, 0.0f}, From::Mouth, {-0.17f, -0.011f}},
-    {"teeth-clip-lower-rite.png", {0.35f, 0.0f}, From::Mouth, {0.2f, -0.016f}},
-};
-
-// The tools that work the slots: picture, place in the tray, and hit sprite (fractions of
-// the picture, its own scale). The slot's point must lie in the hit sprite's rectangle A.
-// Each follows the finger with no offset and no height limit.
-struct SlotTool {
-    const char* picture;
-    mx::Vec2 home;
-    mx::Vec2 tip;
-    float tipScale;
-};
-
-constexpr SlotTool kGlue{"glue.png", {-0.2f, 0.6f}, {0.6f, 0.95f}, 0.35f};
-constexpr SlotTool kHooks{"hooks.png", {0.2f, 0.6f}, {0.5f, 0.84f}, 0.35f};
-constexpr SlotTool kWeld{"weld.png", {0.0f, 0.58f}, {0.5f, 0.86f}, 0.35f};
-
-// The wires: picture, place in the tray, and the slot whose glue spot their box must meet.
-struct Wire {
-    const char* picture;
-    mx::Vec2 home;
-    int slot;
-};
-
-constexpr Wire kWires[] = {
-    {"teeth-uper-wire.png", {-0.01f, 0.2f}, 0},
-    {"teeth-wire-lower.png", {-0.01f, -0.25f}, 6},
-};
-
-// The close-up stands on the tray's centre line, anchored at its bottom centre, with the
-// teeth close-up at these fractions of it.
-constexpr mx::Vec2 kBracesMouth{0.498f, 0.33f};
-
+// The real braces screen, played by the touch bot until each stage's items rest in the
+// tray; their boxes come from the node tree. (That the clips, wires and tool tips reach
+// every corner and tooth from inside the window is shown by playing every mouth through
+// by touch at these sizes.)
 class BracesLayout : public ContentLayout {
   protected:
-    void place(int patient) {
-        closeUp = {size("character-" + std::to_string(patient) + "-braces.png"),
-                   tray.position,
-                   s,
-                   {0.5f, 0.0f}};
-        mouthCentre = closeUp.toParent().apply(closeUp.at(kBracesMouth.x, kBracesMouth.y));
+    void SetUp() override {
+        ContentLayout::SetUp();
+        h.launch(int(win.width), int(win.height));
+        screen = testing::openScreen<WireBrace>(h, 1, 6);
+        ASSERT_NE(screen, nullptr);
     }
 
-    mx::Vec2 point(From from, float x, float y) const {
-        const mx::Rect b = closeUp.box();
-        const mx::Vec2 base = from == From::Character ? closeUp.position : mouthCentre;
-        return {base.x + x * b.size.width, base.y + y * b.size.height};
-    }
-
-    const Slot& slot(int index) const {
-        return *std::find_if(std::begin(kSlots), std::end(kSlots),
-                             [index](const Slot& sl) { return sl.index == index; });
-    }
-
-    Placed placedAt(const char* file, mx::Vec2 home) {
-        return {size(file), inTray(home.x, home.y), s};
-    }
-
-    void expectGrabbableTogether(const std::vector<std::pair<const char*, Placed>>& items) {
-        for (size_t i = 0; i < items.size(); ++i) {
+    // Plays until the stage's items stand still in the tray, then checks each of them.
+    void expectGrabbableInStage(WireBrace::Stage stage, const std::vector<mx::Sprite*>& items) {
+        SCOPED_TRACE("stage " + std::to_string(int(stage)));
+        const std::vector<const mx::Node*> nodes(items.begin(), items.end());
+        bool rest = false;
+        for (int frame = 0; frame < 90 * 60 && !rest; ++frame) {
+            rest = screen->fittingStage() == stage && bot.idle() && screen->isTouchEnabled() &&
+                   play::shownAndStill(nodes);
+            if (!rest) {
+                bot.step();
+                h.stepFrames(1);
+            }
+        }
+        ASSERT_TRUE(rest) << "the items never came to rest in the tray";
+        for (const mx::Sprite* item : items) {
             std::vector<mx::Rect> others;
-            for (size_t j = 0; j < items.size(); ++j) {
-                if (j != i) {
-                    others.push_back(items[j].second.box());
+            for (const mx::Sprite* other : items) {
+                if (other != item) {
+                    others.push_back(other->getBoundingBox());
                 }
             }
-            expectGrabbable(items[i].first, items[i].second, others);
+            expectGrabbable(item->getTextureFile(),
+                            {item->getContentSize(), item->getPosition(), item->getScaleX()},
+                            others);
         }
     }
 
-    Placed closeUp;
-    mx::Vec2 mouthCentre;
+    Harness h;
+    WireBrace* screen = nullptr;
+    play::WireBot bot;
 };
 
-TEST_P(BracesLayout, ClipsAndToolsCanBeGrabbedInTheTray) {
-    std::vector<std::pair<const char*, Placed>> clips;
-    for (const Clip& c : kClips) {
-        clips.push_back({c.picture, placedAt(c.picture, c.home)});
-    }
-    expectGrabbableTogether(clips);
-    expectGrabbableTogether({{kGlue.picture, placedAt(kGlue.picture, kGlue.home)},
-                             {kHooks.picture, placedAt(kHooks.picture, kHooks.home)}});
-    expectGrabbableTogether({{kWeld.picture, placedAt(kWeld.picture, kWeld.home)}});
-}
-
-TEST_P(BracesLayout, WiresCanBeGrabbedInTheTray) {
-    std::vector<std::pair<const char*, Placed>> wires;
-    for (const Wire& w : kWires) {
-        wires.push_back({w.picture, placedAt(w.picture, w.home)});
-    }
-    expectGrabbableTogether(wires);
-}
-
-TEST_P(BracesLayout, EveryItemReachesItsSlotsOrCorner) {
-    for (int patient = 1; patient <= 2; ++patient) {
-        SCOPED_TRACE("patient " + std::to_string(patient));
-        place(patient);
-        for (const Clip& c : kClips) {
-            const mx::Rect box = Placed{size(c.picture), {0.0f, 0.0f}, s}.box();
-            expectReach(c.picture, box.origin, box.size,
-                        pointRect(point(c.from, c.target.x, c.target.y)));
-        }
-        for (const SlotTool* t : {&kGlue, &kHooks, &kWeld}) {
-            const MovingTip tip = tipOf(size(t->picture), size(t->picture), s, t->tip.x, t->tip.y,
-                                        t->tipScale, size(kTip));
-            for (const Slot& sl : kSlots) {
-                expectReach(std::string(t->picture) + " on slot " + std::to_string(sl.index),
-                            tip.offset, tip.size, pointRect(point(sl.from, sl.x, sl.y)));
-            }
-        }
-        for (const Wire& w : kWires) {
-            const mx::Rect box = Placed{size(w.picture), {0.0f, 0.0f}, s}.box();
-            const Slot& sl = slot(w.slot);
-            const Placed glue{size(sl.glue), point(sl.from, sl.x, sl.y), s};
-            expectReach(std::string(w.picture) + " on the glue of slot " + std::to_string(w.slot),
-                        box.origin, box.size, glue.box());
-        }
-    }
+TEST_P(BracesLayout, EveryItemCanBeGrabbedInTheTray) {
+    expectGrabbableInStage(WireBrace::Stage::Clips,
+                           {screen->clip(0), screen->clip(1), screen->clip(2), screen->clip(3)});
+    expectGrabbableInStage(WireBrace::Stage::GlueAndHooks,
+                           {screen->glueTool(), screen->hookTool()});
+    expectGrabbableInStage(WireBrace::Stage::Wires, {screen->upperWire(), screen->lowerWire()});
+    expectGrabbableInStage(WireBrace::Stage::Welding, {screen->weldTool()});
 }
 
 const auto kWindows =

@@ -109,7 +109,7 @@ class WireBraceTest : public GameTest {
     void playTo(Done done, const char* what) {
         ASSERT_TRUE(playUntil(
             h, bot, 90.0,
-            [&] { return done() && bot.holding()[0] == '\0' && screen->isTouchEnabled(); }))
+            [&] { return done() && bot.idle() && screen->isTouchEnabled(); }))
             << "never reached: " << what;
     }
 
