@@ -49,7 +49,8 @@ bool Audio::isBackgroundMusicPlaying() const {
 unsigned Audio::playEffect(const std::string& file, bool loop) {
     std::string path = resolve(file);
     unsigned id = path.empty() ? 0 : device_->playEffect(path, loop);
-    events_.emit("effect", {{"file", file}, {"id", std::to_string(id)}});
+    events_.emit("effect",
+                 {{"file", file}, {"id", std::to_string(id)}, {"loop", loop ? "true" : "false"}});
     return id;
 }
 

@@ -39,6 +39,13 @@ constexpr EyeLayout kEyes[] = {
     {{0.4f, 0.686f}, {0.585f, 0.686f}},
 };
 
+constexpr const char* kForwardPicture = "forward.png";
+constexpr const char* kForwardPressed = "forward-hover.png";
+constexpr mx::Vec2 kForwardAt{652.8f, 870.4f};  // in the reference layout
+constexpr int kForwardZ = 26;
+constexpr float kJellyPeriod = 2.0f;
+constexpr const char* kClick = "click.mp3";
+
 constexpr const char* kToolDoneEffect = "ToolDone.plist";
 constexpr const char* kToolDoneSound = "chimes_roll.mp3";
 constexpr float kToolDoneVolume = 1.5f;
@@ -405,6 +412,34 @@ void TreatmentScreen::callAdd() {
 void TreatmentScreen::leaveForNextScreen() {
     host::finishFlurry(values_.finishName);
     mx::Director::get().replaceScene(makeScene(values_.next));
+}
+
+void TreatmentScreen::createForwardButton() {
+    auto button = mx::MenuItemImage::create(kForwardPicture, kForwardPressed,
+                                            [this](mx::MenuItem*) { nextButton(); });
+    Utils::makeMultiResolution(button.get());
+    button->setPosition(Utils::getMultiResolutionPoint(kForwardAt.x, kForwardAt.y));
+    button->setVisible(false);
+    auto menu = mx::Menu::create();
+    menu->setPosition(0, 0);
+    menu->setVisible(false);
+    forwardButton_ = menu->addChild(std::move(button));
+    forwardMenu_ = addChild(std::move(menu), kForwardZ);
+}
+
+void TreatmentScreen::showForwardButton() {
+    forwardMenu_->setVisible(true);
+    forwardButton_->setVisible(true);
+    every("completeAnim", kJellyPeriod, [this] { completeAnim(); });
+}
+
+void TreatmentScreen::completeAnim() {
+    helper_->createJellyAnimationOnce(forwardButton_);
+}
+
+void TreatmentScreen::nextButton() {
+    mx::Director::get().audio().playEffect(kClick);
+    leaveForNextScreen();
 }
 
 void TreatmentScreen::keyBackClicked() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Layer.h"
+#include "engine/core/Menu.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/Sprite.h"
 #include "game/layout/helping.h"
@@ -148,6 +149,18 @@ class TreatmentScreen : public mx::Layer {
 
     // finishFlurry, then the screen that follows this one, at once.
     void leaveForNextScreen();
+
+    // ---- the forward button, on the screens that leave by it ----
+    // The button in its menu, both hidden, in the reference layout's upper right.
+    void createForwardButton();
+    // Shows the button, with its jelly every 2.0 s.
+    void showForwardButton();
+    // The jelly on the forward button.
+    void completeAnim();
+    // The button's press: a click and the next screen.
+    virtual void nextButton();
+    mx::MenuItemImage* forwardButton_ = nullptr;
+    mx::Menu* forwardMenu_ = nullptr;
 
     const treatment::ScreenValues& values_;
     std::shared_ptr<helping> helper_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Sprite.h"
+#include "harness/PlayDrill.h"
 #include "harness/PlayWire.h"
 #include "harness/Playthrough.h"
 
@@ -228,6 +229,30 @@ class BrushingPlayer final : public TreatmentPlayer {
     }
 };
 
+// The drilling visit by the harness's drilling play.
+class DrillingPlayer final : public ScreenPlayer {
+  public:
+    void step(double) override {
+        if (!planned_) {
+            planned_ = true;
+            const play::DrillingScene s = play::findDrilling();
+            found_ = s.complete();
+            if (found_) {
+                play::planDrilling(plan_, s);
+            }
+        }
+        plan_.run();
+    }
+    std::string doing() const override {
+        return planned_ && !found_ ? "the screen's tools were not found" : plan_.current();
+    }
+
+  private:
+    bool planned_ = false;
+    bool found_ = false;
+    play::Plan plan_;
+};
+
 }  // namespace
 
 std::unique_ptr<ScreenPlayer> makeCleaningPlayer() {
@@ -239,7 +264,7 @@ std::unique_ptr<ScreenPlayer> makeBrushingPlayer() {
 }
 
 std::unique_ptr<ScreenPlayer> makeDrillingPlayer() {
-    return nullptr;
+    return std::make_unique<DrillingPlayer>();
 }
 
 std::unique_ptr<ScreenPlayer> makeBracesPlayer() {

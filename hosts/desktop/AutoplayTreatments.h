@@ -15,7 +15,8 @@ std::unique_ptr<ScreenPlayer> makeCleaningPlayer();
 // The first visit: the remover over the four dirt spots, the brushing as on the
 // cleaning visit, the bleaching machine over the mouth, and a touch to leave.
 std::unique_ptr<ScreenPlayer> makeBrushingPlayer();
-// The drilling visit; none while the screen has no player.
+// The drilling visit: the drill over the three cavities, the injection over each
+// swollen spot, the laser on each green spot, and the forward button.
 std::unique_ptr<ScreenPlayer> makeDrillingPlayer();
 // The braces, played by the braces screen's own touch bot.
 std::unique_ptr<ScreenPlayer> makeBracesPlayer();

@@ -35,7 +35,7 @@ json_t* eventValue(const std::string& type, const std::string& key, const std::s
     if (type == "effect" && key == "id") {
         return json_integer(std::atoll(value.c_str()));
     }
-    if (type == "music" && key == "loop") {
+    if ((type == "music" || type == "effect") && key == "loop") {
         return json_boolean(value == "true");
     }
     return json_string(value.c_str());

@@ -69,7 +69,7 @@ TEST_F(AudioTest, MusicAndEffectsReachTheDeviceAndAreReported) {
     audio->resumeAllEffects();
     audio->stopAllEffects();
     EXPECT_EQ(described("effect"),
-              std::vector<std::string>{"file=pop.mp3 id=" + std::to_string(id)});
+              std::vector<std::string>{"file=pop.mp3 id=" + std::to_string(id) + " loop=false"});
     EXPECT_EQ(described("effects"),
               (std::vector<std::string>{"op=pause_all", "op=resume_all", "op=stop_all"}));
 }

@@ -95,8 +95,10 @@ TEST_F(CleanBraceTest, AVisitPlaysThroughByTouchToTheDrillingScreen) {
     ASSERT_EQ(countHost(h, "finishFlurry"), 1);
     EXPECT_NE(h.hostMessages("finishFlurry")[0].find("\"Molarix -CleanBrace \""),
               std::string::npos);
-    EXPECT_NE(h.hostMessages("startFlurry").back().find("\"Molarix - CleanBrace\""),
-              std::string::npos);
+    const auto starts = h.hostMessages("startFlurry");
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_NE(starts[starts.size() - 2].find("\"Molarix - CleanBrace\""), std::string::npos);
+    EXPECT_NE(starts.back().find("\"Molarix : DrillBrace\""), std::string::npos);
 }
 
 TEST_F(CleanBraceTest, ATouchOnAToolWhoseTurnHasNotComePicksNothingAndBouncesTheToolToUse) {

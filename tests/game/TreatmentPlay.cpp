@@ -35,6 +35,14 @@ mx::Vec2 boxCentre(const mx::Node* node) {
     return play::boxCentre(node);
 }
 
+bool runPlan(Harness& h, play::Plan& plan, double seconds) {
+    const int frames = int(seconds / h.director().getAnimationInterval());
+    for (int i = 0; i < frames && plan.run(); ++i) {
+        h.stepFrames(1);
+    }
+    return plan.empty();
+}
+
 int effectCount(const Harness& h, const std::string& file) {
     int n = 0;
     for (const TimedEvent& e : h.allEvents()) {
@@ -90,7 +98,8 @@ void brushRinseAndDry(Harness& h, const BrushingScene& s) {
     work(s.suction, boxCentre(s.drool), 1);  // touch is off by its lift: that end is not seen
 }
 
-void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName) {
+void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName,
+                                    const std::string& nextScreen) {
     const auto before = visitState(h.director().store());
     const size_t finishes = h.hostMessages("finishFlurry").size();
     h.back();
@@ -106,7 +115,7 @@ void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName) {
     EXPECT_EQ(h.hostMessages("finishFlurry").size(), finishes + 1);
     for (const TimedEvent& e : h.allEvents()) {
         const std::string* name = e.event.field("name");
-        EXPECT_FALSE(e.event.type == "scene" && name && *name == "DrillBrace");
+        EXPECT_FALSE(e.event.type == "scene" && name && *name == nextScreen);
     }
 }
 

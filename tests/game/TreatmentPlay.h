@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/services/Store.h"
 #include "harness/Harness.h"
+#include "harness/PlayPlan.h"
 #include "harness/Playthrough.h"
 
 namespace molarix::testing {
@@ -25,6 +26,21 @@ T* openScreen(Harness& h, int patient = 1, int stage = 1) {
     h.stepFrames(1);
     return h.screen<T>();
 }
+
+// Stores the patient and the stage, and opens the screen by its id; returns it running.
+template <class T>
+T* openScreen(Harness& h, ScreenId id, int patient = 1, int stage = 1) {
+    mx::Store& store = h.director().store();
+    store.setInt("characerSelect", patient);
+    store.setInt(patient == 2 ? "mouthNumber2" : "mouthNumber", stage);
+    h.open(id);
+    h.stepFrames(1);
+    return h.screen<T>();
+}
+
+// Runs the plan one step a frame until it is done or `seconds` have passed; whether it
+// finished.
+bool runPlan(Harness& h, play::Plan& plan, double seconds = 30.0);
 
 // A touch at a point of the screen (origin lower left).
 void touchAt(Harness& h, mx::TouchPhase phase, mx::Vec2 screenPoint);
@@ -57,7 +73,8 @@ inline constexpr double kSettle = 1.2;
 
 // Presses the back key: "finishFlurry" with `finishName`, a fade of 1.0 s to the
 // title screen, nothing stored, and the next treatment screen never shows.
-void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName);
+void expectBackKeyLeavesForTheTitle(Harness& h, const std::string& finishName,
+                                    const std::string& nextScreen = "DrillBrace");
 
 // A finger that holds one tool.
 class Hand {
