@@ -384,7 +384,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, DrillBraceBackKeyTest,
                          momentName);
 
 TEST_F(DrillBraceTest, TheAutoplayBotPlaysTheScreenThroughToTheBraces) {
-    Autoplay bot;
+    AutoplayOptions quiet;
+    quiet.out = nullptr;
+    Autoplay bot(quiet);
     for (int frame = 0; frame < 60 * 60 && h.sceneName() == "DrillBrace"; ++frame) {
         h.stepFrames(1);
         bot.update();
