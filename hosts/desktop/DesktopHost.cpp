@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Director.h"
@@ -114,7 +115,11 @@ int runWindow(const Options& options, bool& noDisplay) {
     const mx::Size surface = portraitSurface(window->pixelSize());
     std::fprintf(stderr, "molarix: playing on a %dx%d surface\n", int(surface.width),
                  int(surface.height));
-    WindowSession session(*window, surface);
+    SessionSettings settings;
+    settings.links = {options.moreGamesUrl, options.privacyUrl};
+    settings.verbose = options.verbose;
+    settings.gateSeed = options.seed ? *options.seed : std::random_device{}();
+    WindowSession session(*window, surface, settings);
     session.start();
 
     std::unique_ptr<Autoplay> bot;

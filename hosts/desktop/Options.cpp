@@ -62,8 +62,15 @@ std::string usage() {
            "                       screen; exit status 1 if a screen could not be finished\n"
            "  --visits N           with --autoplay: play N visits (default: until both\n"
            "                       patients have finished a treatment and started anew)\n"
+           "  --verbose            in a window: print every message the game sends its host\n"
+           "  --more-games-url URL where \"more games\" leads (after the parental gate)\n"
+           "  --privacy-url URL    where \"privacy policy\" leads (after the parental gate)\n"
            "  --screenshot-dir DIR headless and autoplay runs save a PNG of each new screen\n"
-           "  --help               this text\n";
+           "  --version            the version\n"
+           "  --help               this text\n"
+           "\n"
+           "In a window: drag with the mouse or a finger; Escape is the back key; F11\n"
+           "switches full screen on and off.\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -78,8 +85,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
     }
     const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--driver", &o.driver}, {"--window", &o.window},
-        {"--autoplay", &o.autoplay}, {"--help", &o.help},     {"-h", &o.help},
+        {"--headless", &o.headless}, {"--driver", &o.driver},   {"--window", &o.window},
+        {"--autoplay", &o.autoplay}, {"--help", &o.help},       {"-h", &o.help},
+        {"--version", &o.version},   {"--verbose", &o.verbose},
     };
     const std::map<std::string, std::function<bool(const std::string&)>> valued = {
         {"--size",
@@ -88,6 +96,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         {"--content-dir", [&](const std::string& v) { return !(o.contentDir = v).empty(); }},
         {"--promo-server",
          [&](const std::string& v) { return isServerAddress(o.promoServer = v); }},
+        {"--more-games-url", [&](const std::string& v) { return (o.moreGamesUrl = v), true; }},
+        {"--privacy-url", [&](const std::string& v) { return (o.privacyUrl = v), true; }},
         {"--screenshot-dir", [&](const std::string& v) { return !(o.screenshotDir = v).empty(); }},
         {"--seed",
          [&](const std::string& v) {

@@ -22,6 +22,11 @@ struct Options {
     bool window = false;  // with --driver: a real window too
     bool autoplay = false;
     bool help = false;
+    bool version = false;
+    bool verbose = false;  // in a window: print every host message
+    // Where the title screen's links lead (the host's settings, not the game's).
+    std::string moreGamesUrl = MOLARIX_MORE_GAMES_URL;
+    std::string privacyUrl = MOLARIX_PRIVACY_URL;
     double seconds = 90;  // length of a headless run, in game seconds
     int visits = 0;       // visits the autoplay plays; 0: until both patients start over
 };

@@ -1,9 +1,13 @@
 #include "hosts/desktop/WindowSession.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
+#include "engine/core/Director.h"
 #include "game/shell/NativeHost.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/Json.h"
 
 namespace molarix {
 namespace {
@@ -24,10 +28,36 @@ void deliverToGame(mx::TouchPhase phase, const mx::TouchInput& touch) {
     }
 }
 
+void logLine(const std::string& text) {
+    mx::Director::get().log().line("[host] " + text);
+}
+
+// A line for the log only, never the terminal: the advertising and analytics
+// messages, which mean nothing to whoever plays.
+void logDetail(const std::string& text) {
+    mx::Director::get().events().emit("log", {{"text", "[host] " + text}});
+}
+
+double secondsSinceStart() {
+    return double(SDL_GetTicks64()) / 1000.0;
+}
+
 }  // namespace
 
-WindowSession::WindowSession(mx::SdlWindow& window, mx::Size surface)
-    : window_(window), surface_(surface) {
+WindowSession::WindowSession(mx::SdlWindow& window, mx::Size surface, SessionSettings settings,
+                             std::unique_ptr<LinkOpener> opener, Clock clock)
+    : window_(window),
+      surface_(surface),
+      settings_(std::move(settings)),
+      opener_(opener ? std::move(opener) : std::make_unique<ProgramOpener>()),
+      clock_(clock ? std::move(clock) : Clock(secondsSinceStart)),
+      gate_(settings_.gateSeed) {
+}
+
+WindowSession::~WindowSession() {
+    if (mx::Director* director = mx::Director::current()) {
+        director->bridge().setSender(nullptr);
+    }
 }
 
 void WindowSession::start() {
@@ -36,19 +66,64 @@ void WindowSession::start() {
 }
 
 void WindowSession::runFrame() {
+    for (const std::string& problem : opener_->poll()) {
+        logLine(problem);
+    }
+    if (gate_.isOpen()) {
+        const double now = clock_();
+        touches_.drain([&](mx::TouchPhase phase, const mx::TouchInput& touch) {
+            openLink(gate_.touch(phase, touch, now));
+        });
+        if (gate_.isOpen()) {
+            drawGate();
+            return;
+        }
+    }
     touches_.drain(deliverToGame);
     if (deviceReplyDue_) {
         deviceReplyDue_ = false;
         molarix_host_reply(deviceInformationReply().c_str());
     }
     molarix_run_frame();
+    if (linkAsked_) {
+        gate_.open(*linkAsked_, surface_, clock_());
+        linkAsked_.reset();
+        drawGate();
+    }
+}
+
+void WindowSession::drawGate() {
+    mx::RenderList frame;
+    mx::Director::get().buildFrame(frame);
+    gate_.draw(frame);
+    window_.renderer().present(frame);
+}
+
+void WindowSession::openLink(const std::optional<std::string>& address) {
+    if (!address) {
+        return;
+    }
+    std::string error;
+    if (opener_->open(*address, error)) {
+        logLine("opening " + *address + " in the browser");
+    } else {
+        logLine("cannot open " + *address + ": " + error);
+    }
 }
 
 void WindowSession::pointer(mx::TouchPhase phase, mx::PointerId pointer, float x, float y) {
     touches_.push(phase, pointer, {x, y});
 }
 
+void WindowSession::digitKey(int digit) {
+    openLink(gate_.digit(digit, clock_()));
+}
+
 void WindowSession::backKey() {
+    if (gate_.isOpen()) {
+        gate_.back();
+        return;
+    }
     molarix_back_key();
 }
 
@@ -64,11 +139,36 @@ void WindowSession::message(const char* json, void* self) {
     static_cast<WindowSession*>(self)->onMessage(json);
 }
 
+void WindowSession::askToOpen(const std::string& what, const std::string& address) {
+    std::string why;
+    if (!isWebAddress(address, why)) {
+        logLine("not opening " + what + ": " + why);
+        return;
+    }
+    if (!linkAsked_ && !gate_.isOpen()) {
+        linkAsked_ = address;
+    }
+}
+
 void WindowSession::onMessage(const std::string& json) {
-    std::printf("%s\n", json.c_str());
-    std::fflush(stdout);
-    if (isDeviceRequest(json)) {
+    if (settings_.verbose) {
+        std::printf("%s\n", json.c_str());
+        std::fflush(stdout);
+    }
+    json::Value envelope = json::take(json_loads(json.c_str(), 0, nullptr));
+    const std::string name =
+        json::string(envelope.get(), "calling_method_name").value_or(std::string());
+    if (name == "getInformationOfDevice") {
         deviceReplyDue_ = true;
+    } else if (name == "calMoreGame") {
+        askToOpen("more games", settings_.links.moreGames);
+    } else if (name == "calPrivatePolicy") {
+        askToOpen("the privacy policy", settings_.links.privacyPolicy);
+    } else if (name == "openCrossPromoteApp") {
+        json_t* params = json_object_get(envelope.get(), "calling_method_params");
+        askToOpen("the promoted app", json::string(params, "appURL").value_or(std::string()));
+    } else if (!settings_.verbose) {
+        logDetail(json);
     }
 }
 

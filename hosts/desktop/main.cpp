@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
         std::fputs(molarix::usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("molarix %s\n", MOLARIX_VERSION);
+        return 0;
+    }
     if (options.driver) {
         molarix::HarnessOptions ho;
         ho.contentDir = options.contentDir;

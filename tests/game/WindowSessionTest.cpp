@@ -1,15 +1,23 @@
 // The game played in a real SDL window (offscreen video driver) through the desktop
 // host's window session: what a player sees at window shapes other than the game's.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include "engine/backend/codecs/Codecs.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "harness/Backends.h"
 #include "harness/Harness.h"
+#include "harness/Playthrough.h"
 #include "hosts/desktop/Autoplay.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/WindowSession.h"
@@ -18,10 +26,30 @@
 namespace molarix::testing {
 namespace {
 
+// Records the addresses it is asked to open; fails when told to.
+class RecordingOpener final : public LinkOpener {
+  public:
+    explicit RecordingOpener(std::vector<std::string>& opened, bool works = true)
+        : opened_(opened), works_(works) {}
+    bool open(const std::string& address, std::string& error) override {
+        if (!works_) {
+            error = "xdg-open is not installed (not found on the PATH)";
+            return false;
+        }
+        opened_.push_back(address);
+        return true;
+    }
+
+  private:
+    std::vector<std::string>& opened_;
+    bool works_;
+};
+
 // A window of a given size with the game started in it on a fresh data folder.
 class WindowGame {
   public:
-    WindowGame(int width, int height) {
+    WindowGame(int width, int height, SessionSettings settings = {},
+               std::unique_ptr<LinkOpener> opener = nullptr, WindowSession::Clock clock = {}) {
         std::string error;
         window = mx::SdlWindow::create(width, height, error);
         if (!window) {
@@ -30,7 +58,14 @@ class WindowGame {
         }
         mx::Director::install(makeWindowConfig(builtContentDir(), data.path(), *window, false))
             .setAnimationInterval(1.0 / 60);
-        session = std::make_unique<WindowSession>(*window, portraitSurface(window->pixelSize()));
+        mx::Director::get().events().setListener([this](const mx::Event& e) {
+            if (e.type == "log") {
+                logs.push_back(*e.field("text"));
+            }
+        });
+        session = std::make_unique<WindowSession>(*window, portraitSurface(window->pixelSize()),
+                                                  std::move(settings), std::move(opener),
+                                                  std::move(clock));
     }
     ~WindowGame() {
         session.reset();
@@ -54,7 +89,49 @@ class WindowGame {
         return image ? *image : mx::Image{};
     }
 
+    // Pushes the events into SDL's queue, then runs one frame the way the host does.
+    void frame(const std::vector<SDL_Event>& events = {}) {
+        for (SDL_Event e : events) {
+            SDL_PushEvent(&e);
+        }
+        window->poll(*session);
+        session->runFrame();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frame();
+        }
+    }
+    // A mouse click at a point of the window, pressed for one frame.
+    void click(mx::Vec2 at) {
+        frame({mouse(SDL_MOUSEBUTTONDOWN, at)});
+        frame({mouse(SDL_MOUSEBUTTONUP, at)});
+    }
+    static SDL_Event mouse(Uint32 type, mx::Vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = int(at.x);
+        e.button.y = int(at.y);
+        return e;
+    }
+    static SDL_Event key(SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    bool loggedPart(const std::string& part) const {
+        for (const std::string& line : logs) {
+            if (line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     mx::testing::TempDir data;
+    std::vector<std::string> logs;
     std::unique_ptr<mx::SdlWindow> window;
     std::unique_ptr<WindowSession> session;
     std::string skipReason;
@@ -122,6 +199,243 @@ TEST_P(WindowShapes, NothingOfTheGameIsDrawnOutsideItsPortraitSurface) {
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapes,
                          ::testing::Values(WindowShape{1280, 720, 370, 0, 910, 720},
                                            WindowShape{1080, 2400, 0, 480, 1080, 1920}));
+
+// The title screen's links, through the window: SDL's events, the session, the gate.
+class GateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SessionSettings settings;
+        settings.links = {"https://studio.example/more-games", "https://studio.example/privacy"};
+        settings.gateSeed = 5;
+        startGame(settings, std::make_unique<RecordingOpener>(opened));
+    }
+
+    void startGame(SessionSettings settings, std::unique_ptr<LinkOpener> opener) {
+        game.reset();
+        game = std::make_unique<WindowGame>(768, 1024, std::move(settings), std::move(opener),
+                                            [this] { return now; });
+        if (!game->window) {
+            GTEST_SKIP() << "no window here: " << game->skipReason;
+        }
+        game->session->start();
+        game->frames(150);  // the title screen's buttons have come in
+    }
+
+    // Clicks the title screen's button showing `file`.
+    void clickButton(const std::string& file) {
+        std::vector<mx::Node*> found = play::findShowing(file);
+        ASSERT_EQ(found.size(), 1u) << file;
+        mx::Size size = found[0]->getContentSize();
+        game->click(mx::Director::get().convertToView(
+            found[0]->convertToWorldSpace({size.width / 2, size.height / 2})));
+    }
+
+    // Clicks the gate's keys for the digits of `number`.
+    void type(const std::string& number) {
+        for (char c : number) {
+            auto at = game->session->gate().keyCenter(std::string(1, c));
+            ASSERT_TRUE(at) << c;
+            game->click(*at);
+        }
+    }
+    const ParentalGate& gate() { return game->session->gate(); }
+
+    double now = 1000;
+    std::vector<std::string> opened;
+    std::unique_ptr<WindowGame> game;
+};
+
+TEST_F(GateTest, TheRightNumberOpensTheLinkAndTheGameWaitsMeanwhile) {
+    clickButton("more-apps.png");
+    ASSERT_TRUE(gate().isOpen());
+    EXPECT_EQ(gate().texts().at(2), numberInWords(gate().answer()));
+    const double gameTime = mx::Director::get().time();
+    const std::string answer = std::to_string(gate().answer());
+    type(answer.substr(0, 2));
+    game->frames(30);
+    EXPECT_EQ(mx::Director::get().time(), gameTime) << "the game is paused under the gate";
+    EXPECT_TRUE(opened.empty());
+    type(answer.substr(2));
+    EXPECT_FALSE(gate().isOpen());
+    EXPECT_EQ(opened, std::vector<std::string>{"https://studio.example/more-games"});
+    game->frames(2);
+    EXPECT_GT(mx::Director::get().time(), gameTime);
+
+    // The keyboard's digits answer too; the privacy policy has its own address.
+    clickButton("privacy_policy_button.png");
+    ASSERT_TRUE(gate().isOpen());
+    std::vector<SDL_Event> keys;
+    for (char c : std::to_string(gate().answer())) {
+        keys.push_back(WindowGame::key(SDLK_0 + (c - '0')));
+    }
+    game->frame(keys);
+    EXPECT_EQ(opened.back(), "https://studio.example/privacy");
+}
+
+TEST_F(GateTest, AWrongNumberOrBackClosesTheGateAndOpensNothing) {
+    clickButton("more-apps.png");
+    std::string wrong = std::to_string(gate().answer() == 999 ? 998 : gate().answer() + 1);
+    type(wrong);
+    EXPECT_FALSE(gate().isOpen());
+
+    clickButton("more-apps.png");
+    ASSERT_TRUE(gate().isOpen());
+    type(std::to_string(gate().answer()).substr(0, 2));
+    game->click(*gate().keyCenter("Back"));
+    EXPECT_FALSE(gate().isOpen());
+
+    clickButton("more-apps.png");
+    game->frame({WindowGame::key(SDLK_ESCAPE)});  // the back key
+    EXPECT_FALSE(gate().isOpen());
+    EXPECT_EQ(game->session->gate().isLocked(), false);
+    EXPECT_EQ(mx::Director::get().getRunningScene()->className(), "HelloWorld")
+        << "the back key went to the gate, not to the game";
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(GateTest, RepeatedWrongAnswersLockTheGateForAWhile) {
+    for (int i = 0; i < 2; ++i) {
+        clickButton("more-apps.png");
+        type(std::to_string(gate().answer() == 100 ? 101 : gate().answer() - 1));
+    }
+    clickButton("more-apps.png");
+    EXPECT_TRUE(gate().isLocked());
+    EXPECT_FALSE(gate().keyCenter("1"));
+    game->click(*gate().keyCenter("Back"));
+    now += ParentalGate::kFirstLockSeconds;
+    clickButton("more-apps.png");
+    EXPECT_FALSE(gate().isLocked());
+    type(std::to_string(gate().answer()));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(GateTest, AddressesThatAreNotWebAddressesAreRefusedBeforeAnyGate) {
+    SessionSettings settings;
+    settings.links = {"", "file:///etc/passwd"};
+    startGame(settings, std::make_unique<RecordingOpener>(opened));
+    clickButton("more-apps.png");
+    EXPECT_FALSE(gate().isOpen());
+    EXPECT_TRUE(game->loggedPart("not opening more games: no address is set"));
+    clickButton("privacy_policy_button.png");
+    EXPECT_FALSE(gate().isOpen());
+    EXPECT_TRUE(game->loggedPart("only http and https"));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(GateTest, WithoutXdgOpenTheLinkIsLoggedAndTheGameGoesOn) {
+    SessionSettings settings;
+    settings.links = {"https://studio.example/more-games", ""};
+    startGame(settings, std::make_unique<ProgramOpener>("molarix-test-no-such-opener"));
+    clickButton("more-apps.png");
+    type(std::to_string(gate().answer()));
+    EXPECT_TRUE(
+        game->loggedPart("cannot open https://studio.example/more-games: "
+                         "molarix-test-no-such-opener is not installed"));
+    const double before = mx::Director::get().time();
+    game->frames(3);
+    EXPECT_GT(mx::Director::get().time(), before);
+}
+
+TEST(ParentalGateMonkey, TenThousandRandomTapsNeverOpenALink) {
+    mx::testing::TempDir data;
+    mx::HeadlessOptions o;
+    o.contentDir = builtContentDir();
+    o.writableDir = data.path();
+    mx::Director::install(mx::makeHeadlessConfig(o));
+    ParentalGate gate(11);
+    std::mt19937 random(3);
+    const mx::Size surface{768, 1024};
+    double now = 0;
+    int opened = 0, attempts = 0;
+    for (int tap = 0; tap < 10000; ++tap, now += 1.0 / 3) {  // a child's three taps a second
+        if (!gate.isOpen()) {
+            gate.open("https://studio.example/more-games", surface, now);
+            ++attempts;
+        }
+        // Half the taps land on a key, the others anywhere.
+        mx::Vec2 at(std::uniform_real_distribution<float>(0, surface.width)(random),
+                    std::uniform_real_distribution<float>(0, surface.height)(random));
+        const char* labels[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Back"};
+        if (random() % 2 == 0) {
+            if (auto key = gate.keyCenter(labels[random() % 11])) {
+                at = *key;
+            }
+        }
+        gate.touch(mx::TouchPhase::Began, {0, at}, now);
+        opened += gate.touch(mx::TouchPhase::Ended, {0, at}, now) ? 1 : 0;
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_GT(attempts, 100);
+    mx::Director::uninstall();
+}
+
+TEST(ParentalGateWords, NumbersReadAsAGrownUpWritesThem) {
+    const std::pair<int, const char*> cases[] = {
+        {100, "one hundred"},
+        {105, "one hundred and five"},
+        {462, "four hundred and sixty-two"},
+        {719, "seven hundred and nineteen"},
+        {990, "nine hundred and ninety"},
+        {999, "nine hundred and ninety-nine"},
+    };
+    for (const auto& [n, words] : cases) {
+        EXPECT_EQ(numberInWords(n), words);
+    }
+}
+
+TEST(LinkAddresses, OnlyWebAddressesGoToTheBrowser) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://studio.example/more", true},
+        {"HTTP://studio.example", true},
+        {"https://studio.example?x=1&y=$(id)", true},
+        {"", false},
+        {"ftp://studio.example", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://studio.example/a b", false},
+        {"https://studio.example/\n", false},
+        {"https://studio.example/\x01", false},
+        {"market://details?id=x", false},
+        {"-https://studio.example", false},
+    };
+    for (const auto& [address, ok] : cases) {
+        std::string why;
+        EXPECT_EQ(isWebAddress(address, why), ok) << address;
+        EXPECT_EQ(why.empty(), ok) << address;
+    }
+}
+
+TEST(LinkOpening, TheAddressIsTheProgramsOneArgumentWithoutAShell) {
+    mx::testing::TempDir dir;
+    const std::string script = dir.file("fake-open");
+    const std::string record = dir.file("args");
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record << "'\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    ProgramOpener opener(script);
+    const std::string address = "https://studio.example/?a=1&b=$(touch pwned);echo`id`";
+    std::string error;
+    ASSERT_TRUE(opener.open(address, error)) << error;
+    while (opener.running() > 0) {
+        EXPECT_TRUE(opener.poll().empty());  // reaped without blocking, exit status 0
+        std::this_thread::yield();
+    }
+    std::ifstream in(record);
+    std::string count, argument;
+    std::getline(in, count);
+    std::getline(in, argument);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(argument, address);
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+
+    ProgramOpener missing("molarix-test-no-such-opener");
+    EXPECT_FALSE(missing.open(address, error));
+    EXPECT_NE(error.find("not installed"), std::string::npos) << error;
+}
 
 }  // namespace
 }  // namespace molarix::testing

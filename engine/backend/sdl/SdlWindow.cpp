@@ -174,11 +174,19 @@ void SdlWindow::handle(const SDL_Event& e, Handler& handler) {
             return;
         }
         case SDL_KEYDOWN:
-            if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) {
-                toggleFullscreen();
+            if (e.key.repeat != 0) {
+                return;
             }
-            if (e.key.repeat == 0 &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+            if (e.key.keysym.sym == SDLK_F11) {
+                toggleFullscreen();
+            } else if (e.key.keysym.sym >= SDLK_0 && e.key.keysym.sym <= SDLK_9) {
+                handler.digitKey(int(e.key.keysym.sym - SDLK_0));
+            } else if (e.key.keysym.sym >= SDLK_KP_1 && e.key.keysym.sym <= SDLK_KP_9) {
+                handler.digitKey(int(e.key.keysym.sym - SDLK_KP_1) + 1);
+            } else if (e.key.keysym.sym == SDLK_KP_0) {
+                handler.digitKey(0);
+            }
+            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                  e.key.keysym.sym == SDLK_AC_BACK)) {
                 handler.backKey();
             }

@@ -27,6 +27,8 @@ class SdlWindow {
         virtual ~Handler() = default;
         virtual void pointer(TouchPhase phase, PointerId pointer, float x, float y) = 0;
         virtual void backKey() = 0;
+        // A digit typed on the keyboard (its top row or the keypad).
+        virtual void digitKey(int digit) { (void)digit; }
         virtual void background() = 0;  // minimised or focus lost
         virtual void foreground() = 0;  // restored or focus regained
         virtual void resized(int pixelWidth, int pixelHeight) {
