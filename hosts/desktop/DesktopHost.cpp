@@ -110,6 +110,8 @@ int runWindow(const Options& options, bool& noDisplay) {
     config.promoServer = options.promoServer;
     config.quietLog = false;
     config.logFile = mx::Log::defaultFile();
+    // In a window the game's debug lines are for developers only.
+    config.verboseLog = options.verbose;
     mx::Director::install(std::move(config));
 
     const mx::Size surface = portraitSurface(window->pixelSize());

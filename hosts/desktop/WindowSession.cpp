@@ -28,14 +28,15 @@ void deliverToGame(mx::TouchPhase phase, const mx::TouchInput& touch) {
     }
 }
 
+// What a parent or a developer should hear of: the terminal and the log file.
 void logLine(const std::string& text) {
-    mx::Director::get().log().line("[host] " + text);
+    mx::Director::get().log().warn("[host] " + text);
 }
 
-// A line for the log only, never the terminal: the advertising and analytics
+// A line for the log file only, not the terminal: the advertising and analytics
 // messages, which mean nothing to whoever plays.
 void logDetail(const std::string& text) {
-    mx::Director::get().events().emit("log", {{"text", "[host] " + text}});
+    mx::Director::get().log().detail("[host] " + text);
 }
 
 double secondsSinceStart() {
@@ -105,7 +106,7 @@ void WindowSession::openLink(const std::optional<std::string>& address) {
     }
     std::string error;
     if (opener_->open(*address, error)) {
-        logLine("opening " + *address + " in the browser");
+        logDetail("opening " + *address + " in the browser");
     } else {
         logLine("cannot open " + *address + ": " + error);
     }
