@@ -75,6 +75,8 @@ class TreatmentScreen : public mx::Layer {
     mx::Sprite* tray() const { return tray_; }
     mx::Sprite* eyeClose() const { return eyeClose_; }
     const treatment::ScreenValues& values() const { return values_; }
+    // The tool table, in the order the tools were added.
+    const std::deque<treatment::Tool>& tools() const { return tools_; }
     // The index of the running stage (< 0 before the first).
     int stage() const { return stage_; }
     // The timer key of a step of the running stage.

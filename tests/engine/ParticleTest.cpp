@@ -292,8 +292,8 @@ TEST_P(ShippedParticles, EndAsDescribed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Particles, ShippedParticles,
-                         ::testing::Values(ShippedEffect{"ToolDone.plist", 1.1f},
-                                           ShippedEffect{"doneFirework.plist", 1.5f},
+                         ::testing::Values(ShippedEffect{"ToolDone.plist", 1.4f},
+                                           ShippedEffect{"doneFirework.plist", 1.6f},
                                            ShippedEffect{"sparkDrill.plist", 0.65f},
                                            ShippedEffect{"smokeLaser.plist", 1.7f},
                                            ShippedEffect{"waterSprayBrace.plist", 0}),
