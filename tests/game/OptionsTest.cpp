@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "hosts/desktop/Options.h"
 
@@ -45,6 +46,48 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
     for (const Case& c : cases) {
         ParsedOptions p = parseOptions(c.args);
         EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << c.args[0] << ": " << p.error;
+    }
+}
+
+TEST(Options, ThePromotionServerComesFromTheOptionOrTheEnvironment) {
+    struct Case {
+        const char* env;  // nullptr: not set
+        std::vector<std::string> args;
+        std::string server;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {nullptr, {}, "", ""},
+        {"http://127.0.0.1:8765", {}, "http://127.0.0.1:8765", ""},
+        {"http://127.0.0.1:8765",
+         {"--promo-server", "https://promo.example"},
+         "https://promo.example",
+         ""},
+        {"", {}, "", ""},
+        {"ftp://files.example", {}, "", "MOLARIX_PROMO_SERVER"},
+        {nullptr, {"--promo-server", "127.0.0.1:8765"}, "", "bad value '127.0.0.1:8765'"},
+    };
+    const char* saved = std::getenv(kPromoServerVariable);
+    const std::string before = saved ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        if (c.env) {
+            setenv(kPromoServerVariable, c.env, 1);
+        } else {
+            unsetenv(kPromoServerVariable);
+        }
+        ParsedOptions p = parseOptions(c.args);
+        if (*c.errorPart) {
+            EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << p.error;
+        } else {
+            EXPECT_EQ(p.error, "");
+            EXPECT_EQ(p.options.promoServer, c.server);
+        }
+    }
+    if (saved) {
+        setenv(kPromoServerVariable, before.c_str(), 1);
+    } else {
+        unsetenv(kPromoServerVariable);
     }
 }
 
