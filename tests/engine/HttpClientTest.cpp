@@ -4,12 +4,8 @@
 
 #include "engine/services/HttpClient.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -59,27 +55,6 @@ void testRoutes(httplib::Server& server, testing::LoopbackHttp& self) {
         res.set_content("late", "text/plain");
     });
 }
-
-// A port on 127.0.0.1 that refuses connections: bound, never listening.
-class RefusingPort {
-  public:
-    RefusingPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-    }
-    ~RefusingPort() { close(fd_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 class HttpClientTest : public ::testing::Test {
   protected:
@@ -140,7 +115,7 @@ TEST_F(HttpClientTest, ASuccessfulRequestDeliversBodyStatusAndTag) {
 }
 
 TEST_F(HttpClientTest, FailuresAreReportedWithStatusAndErrorText) {
-    RefusingPort refusing;
+    testing::RefusingPort refusing;
     HttpOptions capped;
     capped.maxBodyBytes = 1000;
     auto client = makeClient(capped);

@@ -144,12 +144,8 @@ TEST(PromoNetworkFaults, APictureRequestEndsWithAFailureAndStoresNoPicture) {
 }
 
 TEST(PromoNetworkFaults, AServerThatIsDownFailsAtOnce) {
-    int port;
-    {
-        PromoServer gone;
-        port = std::stoi(gone.http.url().substr(std::string("http://127.0.0.1:").size()));
-    }
-    Harness h(boundedOptions("http://127.0.0.1:" + std::to_string(port)));
+    mx::testing::RefusingPort down;
+    Harness h(boundedOptions("http://127.0.0.1:" + std::to_string(down.port())));
     seedEarlierFeed(h);
     const auto before = promoKeys(h);
     launchAndFetch(h);

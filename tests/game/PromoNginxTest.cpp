@@ -3,13 +3,10 @@
 // pictures as static files and logging the click report.
 #if MX_HAVE_HTTPLIB
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -29,19 +26,6 @@ namespace molarix::testing {
 namespace {
 
 constexpr const char* kNginx = "/usr/sbin/nginx";
-
-// A port on 127.0.0.1 that was free a moment ago.
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -96,7 +80,7 @@ class Nginx {
 
     // Starts it; false (with its error log) when it does not come up.
     bool start() {
-        port_ = freePort();
+        port_ = mx::testing::RefusingPort().port();  // free a moment ago
         const std::string d = dir_.path();
         std::ofstream(d + "/nginx.conf")
             << "daemon off;\nmaster_process off;\npid " << d << "/nginx.pid;\nerror_log " << d
