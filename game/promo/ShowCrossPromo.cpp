@@ -19,15 +19,15 @@ constexpr int kMenuZOrder = std::numeric_limits<int>::max();
 constexpr float kPictureScale = 0.3f;
 
 // A label's place on the panel, in fractions of the panel's unscaled size.
-struct LabelSpec {
+struct LabelPlace {
     const char* font;
     float fontSize;  // on the 728-wide reference
     float boxWidth, boxHeight;
     float x, y;
     mx::Color3B color;
 };
-constexpr LabelSpec kTitle = {"bold", 25, 0.6f, 0.3f, 0.22f, 0.91f, {1, 0, 0}};
-constexpr LabelSpec kText = {"", 20, 0.7f, 0.2f, 0.2f, 0.63f, {0, 0, 0}};
+constexpr LabelPlace kTitle = {"bold", 25, 0.6f, 0.3f, 0.22f, 0.91f, {1, 0, 0}};
+constexpr LabelPlace kText = {"", 20, 0.7f, 0.2f, 0.2f, 0.63f, {0, 0, 0}};
 
 // The panel's slides: moves along y, in heights of the window (the leaving one ends
 // above the top edge by 0.6 of the panel's height).
@@ -94,14 +94,16 @@ void ShowCrossPromo::createScreen() {
     pictureSprite_->setScale(pictureSprite_->getScaleX() * kPictureScale,
                              pictureSprite_->getScaleY() * kPictureScale);
 
-    auto makeLabel = [&](const std::string& text, const LabelSpec& spec) {
-        mx::Size textBox{box.size.width * spec.boxWidth / frameSprite_->getScaleX(),
-                         box.size.height * spec.boxHeight / frameSprite_->getScaleY()};
-        auto label = mx::Label::create(text, spec.font, Utils::getWidth(spec.fontSize), textBox,
-                                       mx::TextAlign::Left);
+    auto makeLabel = [&](const std::string& text, const LabelPlace& place) {
+        mx::Size textBox{box.size.width * place.boxWidth / frameSprite_->getScaleX(),
+                         box.size.height * place.boxHeight / frameSprite_->getScaleY()};
+        // The panel's scale applies to its labels too: the text keeps its size on the
+        // screen (a width-relative size) whatever the panel's scale, so it fits its box.
+        const float fontSize = Utils::getWidth(place.fontSize) / frameSprite_->getScaleX();
+        auto label = mx::Label::create(text, place.font, fontSize, textBox, mx::TextAlign::Left);
         label->setAnchorPoint({0, 1});
-        label->setColor(spec.color);
-        label->setPosition(spec.x * panel.width, spec.y * panel.height);
+        label->setColor(place.color);
+        label->setPosition(place.x * panel.width, place.y * panel.height);
         return frameSprite_->addChild(label);
     };
     titleLabel_ = makeLabel(appName_, kTitle);
