@@ -5,8 +5,6 @@
 #include "engine/core/Director.h"
 #include "game/shell/Progression.h"
 #include "game/shell/ScreenId.h"
-#include "game/shell/ScreenRegistry.h"
-#include "game/treatment/PlaceholderScreen.h"
 #include "harness/Playthrough.h"
 #include "hosts/desktop/AutoplayTreatments.h"
 
@@ -116,25 +114,9 @@ const ScreenEntry* entryFor(const std::string& name) {
     return nullptr;
 }
 
-// The screen after one that is not built yet, in the visit's order.
-std::optional<ScreenId> afterPlaceholder(const std::string& name) {
-    if (name == screenClassName(ScreenId::Drill)) {
-        return ScreenId::Wire;
-    }
-    if (name == screenClassName(ScreenId::Wire)) {
-        return ScreenId::Final;
-    }
-    return std::nullopt;
-}
-
 // The patient's stored stage; 0 for no patient.
 int stageOf(int patient) {
     return patient ? mx::Director::get().store().getInt(progression::keysFor(patient).stage) : 0;
-}
-
-bool runsPlaceholder(const mx::Scene* scene) {
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<const PlaceholderScreen*>(scene->getChildren().front().get());
 }
 
 }  // namespace
@@ -162,9 +144,8 @@ void Autoplay::print(const FinishedScreen& f) const {
     std::string visit = f.visit ? std::to_string(f.visit) : "-";
     std::string patient = f.patient ? std::to_string(f.patient) : "-";
     std::string stage = f.patient ? std::to_string(f.stage) : "-";
-    std::fprintf(options_.out, "visit %-3s patient %-2s %-15s %9.2f s  stage %-2s%s\n",
-                 visit.c_str(), patient.c_str(), f.screen.c_str(), f.time, stage.c_str(),
-                 f.skipped ? "  skipped: not built yet" : "");
+    std::fprintf(options_.out, "visit %-3s patient %-2s %-15s %9.2f s  stage %s\n", visit.c_str(),
+                 patient.c_str(), f.screen.c_str(), f.time, stage.c_str());
     std::fflush(options_.out);
 }
 
@@ -191,7 +172,6 @@ void Autoplay::screenLeft(const std::string& next, double now) {
     f.screen = screen_;
     f.time = now;
     f.stage = stageAtStart_;
-    f.skipped = placeholder_;
     finished_.push_back(f);
     print(f);
     if (next == screenClassName(ScreenId::Title)) {
@@ -237,16 +217,10 @@ void Autoplay::update() {
             }
         }
         scene_ = scene;
-        placeholder_ = runsPlaceholder(scene);
         startScreen(name, now);
     }
     const double on = now - screenSince_;
     if (on < kSettleSeconds) {
-        return;
-    }
-    if (std::optional<ScreenId> next = afterPlaceholder(name); next && placeholder_) {
-        // Passed over, so that the rest of the visit still plays.
-        director->replaceScene(makeScene(*next));
         return;
     }
     const ScreenEntry* entry = entryFor(name);

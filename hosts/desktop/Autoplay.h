@@ -43,14 +43,13 @@ struct AutoplayOptions {
     std::FILE* out = stdout;
 };
 
-// One screen the bot finished (or passed over).
+// One screen the bot finished.
 struct FinishedScreen {
     int visit = 0;    // 0 for the title
     int patient = 0;  // 0 before a patient is picked
     std::string screen;
-    double time = 0;       // game seconds when the next screen took over
-    int stage = 0;         // the patient's stored stage as the screen found it
-    bool skipped = false;  // a screen not built yet, passed over
+    double time = 0;  // game seconds when the next screen took over
+    int stage = 0;    // the patient's stored stage as the screen found it
 };
 
 class Autoplay {
@@ -82,7 +81,6 @@ class Autoplay {
     AutoplayOptions options_;
     std::string screen_;
     const mx::Scene* scene_ = nullptr;  // only compared: the scene may be gone
-    bool placeholder_ = false;          // the screen is not built yet
     double screenSince_ = 0;
     std::unique_ptr<ScreenPlayer> player_;
     Visits visits_;
