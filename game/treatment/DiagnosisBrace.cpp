@@ -44,7 +44,6 @@ struct Layout {
     float noteFontSize = 40.0f;
     mx::Size noteBox{500.0f, 1000.0f};
     mx::Vec2 noteTopRight{0.88f, 0.6f};
-    mx::Vec2 forward{0.85f, 0.85f};  // window fractions
 };
 constexpr Layout kLayout{};
 
@@ -62,7 +61,6 @@ struct Timing {
     float filmFadeIn = 3.0f;
     float noteAfter = 3.2f;  // from the film's appearance
     float typing = 0.1f;     // per character
-    float jelly = 2.0f;
     float filmFadeOut = 0.5f;
     float leaveAfter = 1.0f;  // from the press of the forward button
 };
@@ -174,15 +172,9 @@ void DiagnosisBrace::createButton() {
     notePad_->setVisible(true);
     every("changeText", kTiming.typing, [this] { changeText(); });
 
-    auto button = mx::MenuItemImage::create("forward.png", "forward-hover.png",
-                                            [this](mx::MenuItem*) { nextButton(); });
-    Utils::makeMultiResolution(button.get());
-    button->setPosition(kLayout.forward.x * winSize_.width, kLayout.forward.y * winSize_.height);
-    button->setVisible(false);
-    auto menu = mx::Menu::create();
-    menu->setPosition(0, 0);
-    forwardButton_ = menu->addChild(std::move(button));
-    forwardMenu_ = addChild(std::move(menu), kLayout.forwardZ);
+    createForwardButton();
+    // In front of the note pad.
+    reorderChild(forwardMenu_, kLayout.forwardZ);
 }
 
 void DiagnosisBrace::changeText() {
@@ -193,12 +185,7 @@ void DiagnosisBrace::changeText() {
         return;
     }
     unschedule("changeText");
-    forwardButton_->setVisible(true);
-    every("completeAnim", kTiming.jelly, [this] { completeAnim(); });
-}
-
-void DiagnosisBrace::completeAnim() {
-    helper_->createJellyAnimationOnce(forwardButton_);
+    showForwardButton();
 }
 
 void DiagnosisBrace::nextButton() {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/core/Label.h"
-#include "engine/core/Menu.h"
 #include "game/treatment/TreatmentScreen.h"
 
 namespace molarix {
@@ -33,10 +32,8 @@ class DiagnosisBrace : public TreatmentScreen {
     void createButton();
     // Types the next character of the note, or shows the forward button when done.
     void changeText();
-    // The jelly wobble of the forward button.
-    void completeAnim();
     // The forward button: the film fades out, then the next screen.
-    void nextButton();
+    void nextButton() override;
     void replace();
 
     // ---- read access for the tests ----
@@ -60,8 +57,6 @@ class DiagnosisBrace : public TreatmentScreen {
     mx::Sprite* xrayMachine_ = nullptr;
     mx::Sprite* xrayFilm_ = nullptr;
     mx::Sprite* uvLight_ = nullptr;
-    mx::MenuItemImage* forwardButton_ = nullptr;
-    mx::Menu* forwardMenu_ = nullptr;
 };
 
 }  // namespace molarix

@@ -23,7 +23,7 @@ class FinalBrace : public TreatmentScreen {
     // The jelly wobble of the next-patient button.
     void completeAnim();
     // The next-patient button: the selection follows after a short wait.
-    void nextButton();
+    void nextButton() override;
     void replace();
 
     // ---- read access for the tests ----
