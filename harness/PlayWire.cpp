@@ -142,7 +142,7 @@ const char* WireBot::holding() const {
     return "";
 }
 
-void WireBot::startJob(Item item, int clip) {
+bool WireBot::startJob(Item item, int clip) {
     mx::Node* node = nodeOf(item, clip);
     // Clips and wires are held by their middle; the tools work with their hit sprite.
     const bool tipped = item == Item::Glue || item == Item::Hook || item == Item::Weld;
@@ -151,6 +151,7 @@ void WireBot::startJob(Item item, int clip) {
     job_->clip = clip;
     job_->finger = Finger(node, tipped ? tipOf(node) : nullptr);
     job_->finger.grab(othersThan(node));
+    return true;
 }
 
 std::optional<mx::Vec2> WireBot::nextTarget(const Job& job) const {
@@ -186,13 +187,13 @@ std::optional<mx::Vec2> WireBot::nextTarget(const Job& job) const {
     return mark->getPosition();
 }
 
-void WireBot::workJob() {
+bool WireBot::workJob() {
     Job& job = *job_;
     if (job.moves == 0) {
         // Learn how the item follows the finger, away from every tooth.
         job.finger.moveTo(calibrationPoint());
         ++job.moves;
-        return;
+        return true;
     }
     if (job.moves == 1) {
         job.finger.learnFollow();
@@ -207,32 +208,42 @@ void WireBot::workJob() {
     if (!target || job.sameTarget >= kTriesPerTarget) {
         job.finger.lift();
         job_.reset();
-        return;
+        return true;
     }
     job.lastTarget = target;
     job.finger.moveTo(job.finger.aim(*target));
     ++job.moves;
+    return true;
 }
 
-void WireBot::step() {
+std::optional<mx::Vec2> WireBot::fingerAt() const {
+    if (tapping_) {
+        return tapping_;
+    }
+    if (job_) {
+        return job_->finger.last();
+    }
+    return std::nullopt;
+}
+
+bool WireBot::step() {
     if (!found_) {
         scene_ = findWire();
         found_ = scene_.complete();
         if (!found_) {
-            return;
+            return false;
         }
     }
     if (tapping_) {
         touchAt(mx::TouchPhase::Ended, *tapping_);
         tapping_.reset();
-        return;
+        return true;
     }
     if (!screenTakesTouches()) {
-        return;  // a pause after a hook or a holder, or an item going home
+        return false;  // a pause after a hook or a holder, or an item going home
     }
     if (job_) {
-        workJob();
-        return;
+        return workJob();
     }
     const WireScene& s = scene_;
     if (s.forward->isShown()) {
@@ -240,41 +251,32 @@ void WireBot::step() {
             const mx::Size size = s.forward->getContentSize();
             tapping_ = s.forward->convertToWorldSpace({size.width / 2, size.height / 2});
             touchAt(mx::TouchPhase::Began, *tapping_);
+            return true;
         }
-        return;
+        return false;
     }
     auto readyToUse = [](const mx::Node* node) { return shownAndStill({node}); };
     for (int k = 0; k < 4; ++k) {
         if (s.clips[k]->isVisible()) {
-            if (readyToUse(s.clips[k])) {
-                startJob(Item::Clip, k);
-            }
-            return;
+            return readyToUse(s.clips[k]) && startJob(Item::Clip, k);
         }
     }
     if (s.weldTool->isShown()) {
-        if (firstBare(s.holders) && readyToUse(s.weldTool)) {
-            startJob(Item::Weld);
-        }
-        return;
+        return firstBare(s.holders) && readyToUse(s.weldTool) && startJob(Item::Weld);
     }
     if (s.upperWire->isShown()) {
         if (!wireLaid(s, s.upperWire)) {
-            if (readyToUse(s.upperWire)) {
-                startJob(Item::UpperWire);
-            }
-        } else if (!wireLaid(s, s.lowerWire) && readyToUse(s.lowerWire)) {
-            startJob(Item::LowerWire);
+            return readyToUse(s.upperWire) && startJob(Item::UpperWire);
         }
-        return;
+        return !wireLaid(s, s.lowerWire) && readyToUse(s.lowerWire) && startJob(Item::LowerWire);
     }
     if (s.glueTool->isShown() && readyToUse(s.glueTool)) {
         if (firstBare(s.glue)) {
-            startJob(Item::Glue);
-        } else if (firstBare(s.hooks) && readyToUse(s.hookTool)) {
-            startJob(Item::Hook);
+            return startJob(Item::Glue);
         }
+        return firstBare(s.hooks) && readyToUse(s.hookTool) && startJob(Item::Hook);
     }
+    return false;
 }
 
 }  // namespace molarix::play

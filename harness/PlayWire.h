@@ -42,8 +42,10 @@ bool wireLaid(const WireScene& s, const mx::Node* wire);
 
 class WireBot {
   public:
-    // One frame's play: at most one touch.
-    void step();
+    // One frame's play: at most one touch; returns whether it sent one.
+    bool step();
+    // Where the bot's finger is down (screen coordinates), if it is.
+    std::optional<mx::Vec2> fingerAt() const;
     // What the bot is holding, for messages: "a clip", "the glue tube", ...
     const char* holding() const;
     // No finger is down.
@@ -59,12 +61,13 @@ class WireBot {
         int sameTarget = 0;
         std::optional<mx::Vec2> lastTarget;
     };
-    void startJob(Item item, int clip = 0);
+    // Grabs the item; returns true (a touch was sent).
+    bool startJob(Item item, int clip = 0);
     // Where the held item must go next; none when its work is done.
     std::optional<mx::Vec2> nextTarget(const Job& job) const;
     mx::Node* nodeOf(Item item, int clip) const;
     std::vector<const mx::Node*> othersThan(const mx::Node* node) const;
-    void workJob();
+    bool workJob();
 
     bool found_ = false;
     WireScene scene_;

@@ -28,7 +28,9 @@
 #include "engine/services/Store.h"
 #include "game/treatment/BrushBrace.h"
 #include "game/treatment/CleanBrace.h"
+#include "game/treatment/WireBrace.h"
 #include "harness/Harness.h"
+#include "harness/PlayWire.h"
 #include "harness/Playthrough.h"
 #include "tests/game/GameTest.h"
 #include "tests/support/TempDir.h"
@@ -53,6 +55,7 @@ enum class Start {
     LaterVisits,  // both patients past their first visit: the cleaning screen opens
     Mixed,        // patient 1 straight to brushing; patient 2 cleaning at stage 5
     Final,        // patient 1 due for the final screen; patient 2 cleaning at stage 3
+    Braces,       // later visits, opened straight on the braces screen for patient 1
 };
 
 struct MonkeyCase {
@@ -78,6 +81,9 @@ const MonkeyCase kCases[] = {
     // CleaningToolPickedUpOnItsWayHome below).
     {"CleaningHoseCaughtOnItsWayHome", 2377, 9000, Start::LaterVisits, false},
     {"CleaningSuctionCaughtOnItsWayHome", 2458, 9000, Start::Mixed, false},
+    {"Braces", 51, 9000, Start::Braces, false},
+    {"BracesLonger", 53, 12000, Start::Braces, false},
+    {"BracesEnds", 52, 9000, Start::Braces, true},
 };
 
 void preset(mx::Store& store, Start start) {
@@ -103,11 +109,17 @@ void preset(mx::Store& store, Start start) {
             laterVisits("char2Diag", "playingFirst2");
             store.setInt("mouthNumber2", 3);
             break;
+        case Start::Braces:
+            laterVisits("char1Diag", "playingFirst");
+            laterVisits("char2Diag", "playingFirst2");
+            store.setInt("characerSelect", 1);
+            store.setInt("mouthNumber", 5);
+            break;
     }
 }
 
 bool isTreatment(const std::string& scene) {
-    return scene == "CleanBrace" || scene == "BrushBrace";
+    return scene == "CleanBrace" || scene == "BrushBrace" || scene == "WireBrace";
 }
 
 mx::Layer* screenLayer() {
@@ -210,6 +222,10 @@ Nodes otherTools(Harness& h, const mx::Sprite* tool) {
         all.push_back(s->dirtRemover());
         all.push_back(s->bleachingMachine());
     }
+    if (auto* s = h.screen<WireBrace>()) {
+        all = {s->clip(0),    s->clip(1),     s->clip(2),     s->clip(3),   s->glueTool(),
+               s->hookTool(), s->upperWire(), s->lowerWire(), s->weldTool()};
+    }
     Nodes out;
     for (const mx::Node* n : all) {
         if (n != tool) {
@@ -249,6 +265,9 @@ class Monkey {
         : case_(c), dataDir_(std::move(dataDir)), rng_(c.seed) {
         relaunch();
         preset(h_->director().store(), c.start);
+        if (c.start == Start::Braces) {
+            h_->open(ScreenId::Wire);
+        }
     }
 
     // The monkey's frames; stops at the first failure.
@@ -265,7 +284,11 @@ class Monkey {
         }
     }
 
-    // A purposeful player from here on; returns whether it reached the drilling screen.
+    // Where a purposeful player must get to at the end: past the braces screen when the
+    // monkey left the game there, otherwise the drilling screen.
+    const char* goal() const { return goal_; }
+
+    // A purposeful player from here on; returns whether it reached the goal.
     bool finish() {
         lift(0);
         lift(1);
@@ -274,9 +297,10 @@ class Monkey {
             background_ = false;
         }
         resetPurpose();
+        goal_ = h_->sceneName() == "WireBrace" ? "FinalBrace" : "DrillBrace";
         const double until = h_->time() + kFinishSeconds;
         while (h_->time() < until && !::testing::Test::HasFailure()) {
-            if (h_->sceneName() == "DrillBrace") {
+            if (h_->sceneName() == goal()) {
                 return true;
             }
             purposeful();
@@ -286,7 +310,7 @@ class Monkey {
             check();
             ++frame_;
         }
-        return h_->sceneName() == "DrillBrace";
+        return h_->sceneName() == goal();
     }
 
     std::string where() const {
@@ -305,7 +329,9 @@ class Monkey {
     }
     const Tally& tally() const { return tally_; }
     std::string state() const { return describe(); }
-    bool sawTreatment() const { return seen_.count("CleanBrace") || seen_.count("BrushBrace"); }
+    bool sawTreatment() const {
+        return seen_.count("CleanBrace") || seen_.count("BrushBrace") || seen_.count("WireBrace");
+    }
 
   private:
     enum class Mode { Wild, Quiet, Purposeful };
@@ -427,7 +453,7 @@ class Monkey {
                 if (chance(isTreatment(h_->sceneName()) ? 0.003 : 0.0008)) {
                     mode_ = Mode::Quiet;
                     modeUntil_ = h_->time() + 6.5 + 1.5 * u01();
-                } else if (chance(0.0017)) {
+                } else if (chance(purposeChance())) {
                     mode_ = Mode::Purposeful;
                     modeUntil_ = h_->time() + 6 + 14 * u01();
                     resetPurpose();
@@ -450,7 +476,17 @@ class Monkey {
         }
     }
 
+    // Started on the braces screen, the monkey has purposeful stretches more often, to get
+    // deep into its stages, and is taken back to it from the title.
+    bool bracesCase() const { return case_.start == Start::Braces; }
+    double purposeChance() const { return bracesCase() ? 0.006 : 0.0017; }
+
     void wild() {
+        if (bracesCase() && h_->sceneName() == "HelloWorld" && !h_->director().isInTransition() &&
+            chance(0.01)) {
+            h_->open(ScreenId::Wire);
+            return;
+        }
         const double r = u01();
         if (r < 0.45) {
             return;
@@ -518,6 +554,10 @@ class Monkey {
         if (h_->sceneName() == "HelloWorld" && !case_.backOnTitle) {
             return;
         }
+        // Started on the braces screen, the monkey mostly stays there, to get deep into it.
+        if (bracesCase() && h_->sceneName() == "WireBrace" && !chance(0.1)) {
+            return;
+        }
         h_->back();
         ++tally_.backs;
         if (h_->ended()) {
@@ -530,6 +570,7 @@ class Monkey {
     enum class Step { Idle, Grabbed, Following, Moving };
 
     void resetPurpose() {
+        braces_.reset();
         step_ = Step::Idle;
         job_.reset();
         purposeScene_ = nullptr;
@@ -591,7 +632,34 @@ class Monkey {
         }
     }
 
+    // The braces screen is played by its own touch bot, once the monkey's fingers are up.
+    void treatBraces() {
+        if (!braces_) {
+            for (int id = 0; id < 2; ++id) {
+                if (fingers_[id].down) {
+                    lift(id);
+                    return;
+                }
+            }
+            braces_.emplace();
+        }
+        if (braces_->step()) {
+            std::optional<mx::Vec2> at = braces_->fingerAt();
+            fingers_[0].down = at.has_value();
+            if (at) {
+                fingers_[0].view = h_->director().convertToView(*at);
+            }
+            fingers_[0].liftIn = 0;
+            lastTouch_ = h_->time();
+            ++tally_.touches;
+        }
+    }
+
     void treat() {
+        if (h_->screen<WireBrace>()) {
+            treatBraces();
+            return;
+        }
         auto* screen = h_->screen<TreatmentScreen>();
         switch (step_) {
             case Step::Idle: {
@@ -786,10 +854,13 @@ class Monkey {
         if (auto* s = h_->screen<CleanBrace>()) {
             return "CleanBrace stage " + std::to_string(int(s->toolPhase()));
         }
+        if (auto* s = h_->screen<WireBrace>()) {
+            return "WireBrace stage " + std::to_string(int(s->fittingStage()));
+        }
         return h_->sceneName();
     }
     void noteStage() {
-        if (h_->screen<BrushBrace>() || h_->screen<CleanBrace>()) {
+        if (h_->screen<BrushBrace>() || h_->screen<CleanBrace>() || h_->screen<WireBrace>()) {
             seen_.insert(stageName());
         }
     }
@@ -810,6 +881,8 @@ class Monkey {
     Step step_ = Step::Idle;
     std::optional<Job> job_;
     play::Finger finger_;
+    std::optional<play::WireBot> braces_;
+    const char* goal_ = "DrillBrace";
     int moves_ = 0;
     mx::Scene* purposeScene_ = nullptr;
     double sceneSince_ = 0;
@@ -845,9 +918,8 @@ TEST_P(MonkeyTest, NeverCrashesStrandsOrCorruptsTheGame) {
         t.sceneChanges, t.leftForDrill, monkey.coverage().c_str());
     EXPECT_TRUE(monkey.sawTreatment()) << "the monkey never got to a treatment screen";
     const bool finished = monkey.finish();
-    EXPECT_TRUE(finished) << monkey.where()
-                          << ": a purposeful player could not reach the drilling screen; "
-                          << monkey.state();
+    EXPECT_TRUE(finished) << monkey.where() << ": a purposeful player could not reach "
+                          << monkey.goal() << "; " << monkey.state();
     RecordProperty("screens", monkey.coverage());
 }
 
