@@ -33,7 +33,7 @@ std::optional<std::vector<uint8_t>> readInputFile(const std::string& path, uint6
 namespace limits {
 inline constexpr uint64_t kPictureBytes = 32ull << 20;
 inline constexpr uint64_t kTextBytes = 1ull << 20;  // particle files and other text
-inline constexpr uint64_t kEffectBytes = 2ull << 20;
+inline constexpr uint64_t kEffectBytes = 1ull << 20;
 inline constexpr uint64_t kMusicBytes = 64ull << 20;
 inline constexpr uint64_t kFontBytes = 32ull << 20;
 inline constexpr uint64_t kDownloadBytes = 8ull << 20;

@@ -1,6 +1,12 @@
 #include "hosts/desktop/Driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <istream>
 #include <limits>
@@ -38,20 +44,30 @@ json_t* eventValue(const std::string& type, const std::string& key, const std::s
     if ((type == "music" || type == "effect") && key == "loop") {
         return json_boolean(value == "true");
     }
-    return json_string(value.c_str());
+    return json::text(value);
 }
 
 json_t* describeEvent(const TimedEvent& timed) {
     const mx::Event& e = timed.event;
     json_t* out = json_object();
     json_object_set_new(out, "t", json_real(timed.t));
-    json_object_set_new(out, "type", json_string(e.type.c_str()));
+    json_object_set_new(out, "type", json::text(e.type));
+    json_t* notUtf8 = json_array();
     for (const auto& [key, value] : e.fields) {
         json_object_set_new(out, key.c_str(), eventValue(e.type, key, value));
+        if (json::invalidUtf8At(value) != std::string::npos) {
+            json_array_append_new(notUtf8, json::text(key));
+        }
+    }
+    // Bytes that are not UTF-8 are shown as U+FFFD; this says which fields had them.
+    if (json_array_size(notUtf8) > 0) {
+        json_object_set_new(out, "not_utf8", notUtf8);
+    } else {
+        json_decref(notUtf8);
     }
     if (e.type == "host") {
         if (const std::string* text = e.field("json")) {
-            json_t* envelope = json_loads(text->c_str(), 0, nullptr);
+            json_t* envelope = json_loadb(text->data(), text->size(), 0, nullptr);
             json_t* params =
                 envelope ? json_object_get(envelope, "calling_method_params") : nullptr;
             if (params) {
@@ -84,7 +100,7 @@ json_t* storeValue(const mx::StoreValue& v) {
         case mx::StoreType::String:
             break;
     }
-    return json_string(v.text.c_str());
+    return json::text(v.text);
 }
 
 std::optional<mx::TouchPhase> phaseNamed(const std::string& name) {
@@ -355,9 +371,14 @@ struct Driver::Impl {
     Answer store() {
         json_t* out = json_object();
         for (const auto& [key, value] : harness.director().store().all()) {
-            json_object_set_new(out, key.c_str(),
-                                json_pack("{s:s,s:o}", "type", storeTypeName(value.type), "value",
-                                          storeValue(value)));
+            json_t* entry = json_pack("{s:s,s:o}", "type", storeTypeName(value.type), "value",
+                                      storeValue(value));
+            if (json::invalidUtf8At(value.text) != std::string::npos) {
+                json_object_set_new(entry, "not_utf8", json_true());
+            }
+            json::Value name = json::take(json::text(key));
+            json_object_setn_new(out, json_string_value(name.get()), json_string_length(name.get()),
+                                 entry);
         }
         Answer a;
         json_object_set_new(a.fields.get(), "store", out);
@@ -388,10 +409,49 @@ struct Driver::Impl {
         mx::RenderList frame;
         director.buildFrame(frame);
         std::string error;
-        if (!renderer->screenshot(frame, *path, error)) {
+        if (!saveAtomically(*renderer, frame, *path, error)) {
             return Answer::fail("screenshot failed: " + error);
         }
         return Answer{};
+    }
+
+    // Written beside the target, read back whole, synced, then renamed over it: the
+    // path holds either the old file or the complete new picture, never part of one.
+    bool saveAtomically(mx::Renderer& renderer, const mx::RenderList& frame,
+                        const std::string& path, std::string& error) {
+        const std::string temp = path + ".part-" + std::to_string(::getpid());
+        auto fail = [&](std::string why) {
+            ::unlink(temp.c_str());
+            error = std::move(why);
+            return false;
+        };
+        if (!renderer.screenshot(frame, temp, error)) {
+            return fail(error);
+        }
+        // A full disk can let the encoder "succeed" with a short file.
+        std::string readError;
+        auto bytes = mx::readInputFile(temp, mx::limits::kPictureBytes, readError);
+        std::string decodeError;
+        if (!bytes) {
+            return fail("cannot read the picture back: " + readError);
+        }
+        if (!harness.director().images().decode(*bytes, mx::ImageLimits{8192, 8192}, decodeError)) {
+            return fail("the picture was not written whole (" + decodeError +
+                        "); is the disk full?");
+        }
+        int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const int syncErrno = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!synced) {
+            return fail(std::string("cannot sync the picture: ") + std::strerror(syncErrno));
+        }
+        if (std::rename(temp.c_str(), path.c_str()) != 0) {
+            return fail("cannot move the picture to " + path + ": " + std::strerror(errno));
+        }
+        return true;
     }
 
     std::string answer(const Answer& a) {
@@ -423,7 +483,12 @@ Driver::~Driver() = default;
 std::string Driver::handle(const std::string& line, bool& quit) {
     quit = false;
     json_error_t error;
-    json::Value command = json::take(json_loads(line.c_str(), 0, &error));
+    // The whole line counts (an embedded NUL is an error, not the line's end).
+    if (size_t bad = json::invalidUtf8At(line); bad != std::string::npos) {
+        return impl_->answer(
+            Answer::fail("the line is not UTF-8 text (byte " + std::to_string(bad) + ")"));
+    }
+    json::Value command = json::take(json_loadb(line.data(), line.size(), 0, &error));
     if (!command) {
         return impl_->answer(Answer::fail(std::string("not JSON: ") + error.text));
     }

@@ -1,8 +1,51 @@
 #include "hosts/desktop/Json.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace molarix::json {
+
+size_t invalidUtf8At(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > n) {
+            return i;
+        }
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                return i;
+            }
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and numbers past U+10FFFF are not UTF-8.
+        static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            return i;
+        }
+        i += len;
+    }
+    return std::string::npos;
+}
+
+json_t* text(const std::string& value, bool* wasUtf8) {
+    std::string clean;
+    std::string rest = value;
+    bool valid = true;
+    for (size_t bad; (bad = invalidUtf8At(rest)) != std::string::npos;) {
+        valid = false;
+        clean += rest.substr(0, bad) + "\xEF\xBF\xBD";
+        rest.erase(0, bad + 1);
+    }
+    clean += rest;
+    if (wasUtf8) {
+        *wasUtf8 = valid;
+    }
+    return json_stringn(clean.data(), clean.size());
+}
 
 std::string dump(const json_t* value) {
     char* text = json_dumps(value, JSON_COMPACT | JSON_ENSURE_ASCII | JSON_ENCODE_ANY);

@@ -18,6 +18,12 @@ inline Value take(json_t* value) {
     return Value(value);
 }
 
+// Where text stops being UTF-8 (npos when all of it is).
+size_t invalidUtf8At(const std::string& text);
+// A JSON string of any bytes: text that is not UTF-8 has each bad byte replaced by
+// U+FFFD, and `wasUtf8` (when given) says so. Embedded NULs are kept.
+json_t* text(const std::string& value, bool* wasUtf8 = nullptr);
+
 // Compact text of a value.
 std::string dump(const json_t* value);
 

@@ -76,10 +76,10 @@ json::Value describeNode(const mx::Node* node, bool children) {
     const float height = director.getWinSize().height;
     json_t* out = json_object();
     json_object_set_new(out, "kind", json_string(node->kind()));
-    json_object_set_new(out, "class", json_string(node->className().c_str()));
-    json_object_set_new(out, "texture", json_string(pictureOf(node).c_str()));
+    json_object_set_new(out, "class", json::text(node->className()));
+    json_object_set_new(out, "texture", json::text(pictureOf(node)));
     auto* label = dynamic_cast<const mx::Label*>(node);
-    json_object_set_new(out, "text", json_string(label ? label->getString().c_str() : ""));
+    json_object_set_new(out, "text", json::text(label ? label->getString() : std::string()));
     json_object_set_new(out, "tag", json_integer(node->getTag()));
     json_object_set_new(out, "z", json_integer(node->getLocalZOrder()));
     json_object_set_new(out, "visible", json_boolean(node->isVisible()));

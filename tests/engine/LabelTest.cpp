@@ -1,7 +1,11 @@
 // Labels rendered with the real fonts: their size, the text box, re-rendering only
 // on change, and the colour tint.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
+
+#include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Label.h"
 #include "tests/engine/HeadlessDirectorFixture.h"
 
@@ -61,6 +65,35 @@ TEST_F(LabelTest, DrawsTintedTextAndRendersOnlyOnChange) {
     frames(1);
     EXPECT_TRUE(director().lastFrame().quads.empty());
     EXPECT_EQ(label->getContentSize(), (Size{0, 0}));
+}
+
+// A content face that cannot be used (broken, a FIFO) gives way to the system's
+// DejaVu face with one line saying why; the text still shows.
+TEST_F(LabelTest, AFontThatFailsFallsBackToTheSystemFace) {
+    std::ofstream(content.file("DejaVuSans.ttf")) << "not a font";
+    ASSERT_EQ(mkfifo(content.file("DejaVuSans-Bold.ttf").c_str(), 0644), 0);
+    auto text = makeTtfTextRasterizer(content.path());
+    for (const char* face : {"", "bold"}) {
+        SCOPED_TRACE(face);
+        events.clear();
+        Image image = text->render("Hello", TextStyle{face, 24, {}, 0});
+        ASSERT_FALSE(image.empty());
+        bool inked = false;
+        for (size_t i = 3; i < image.rgba.size(); i += 4) {
+            inked = inked || image.rgba[i] != 0;
+        }
+        EXPECT_TRUE(inked);
+        auto lines = eventsOf("log", "text");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string(face) == "bold" ? "not a regular file (a FIFO)"
+                                                            : "unusable ("),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find("using /usr/share/fonts/truetype/dejavu/"), std::string::npos)
+            << lines[0];
+        text->render("Again", TextStyle{face, 30, {}, 0});
+        EXPECT_EQ(eventsOf("log").size(), 1u) << "one line per face";
+    }
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <jansson.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "engine/core/Director.h"
 #include "hosts/desktop/Driver.h"
 #include "hosts/desktop/Json.h"
 #include "tests/support/TempDir.h"
@@ -59,6 +62,13 @@ TEST_F(DriverCommands, BadInputAnswersWithAClearError) {
         EXPECT_NE(error(answer).find(c.errorPart), std::string::npos)
             << c.line << " -> " << error(answer);
     }
+    // The whole line counts: an embedded NUL does not end it, and bytes that are not
+    // UTF-8 are named as such.
+    json::Value cut = send(std::string("{\"cmd\":\"launch\"}\0{\"cmd\":\"quit\"}", 32));
+    EXPECT_NE(error(cut).find("not JSON"), std::string::npos) << error(cut);
+    json::Value latin1 =
+        send("{\"cmd\":\"set\",\"key\":\"name\",\"type\":\"string\",\"value\":\"Zo\xEB\"}");
+    EXPECT_EQ(error(latin1), "the line is not UTF-8 text (byte 53)");
     // The driver goes on after errors.
     EXPECT_TRUE(ok(send(R"({"cmd":"launch"})")));
     json::Value badId = send(R"({"cmd":"touch","phase":"began","x":1,"y":1,"id":"one"})");
@@ -181,8 +191,21 @@ TEST_F(DriverCommands, TouchesReachTheGameInViewCoordinates) {
               std::string("BraceSelection"));
 }
 
-// Runs the real program in driver mode with the given input; returns its output.
-std::string runDriver(const std::string& dataDir, const std::string& input, bool killAfter) {
+// Stored text that is not UTF-8 (a hand-edited file, say) is shown, marked, not dropped.
+TEST_F(DriverCommands, StoredTextThatIsNotUtf8IsShownAndMarked) {
+    ASSERT_TRUE(ok(send(R"({"cmd":"launch"})")));
+    mx::Director::get().store().setString("name", "Zo\xEB");
+    json::Value answer = send(R"({"cmd":"store"})");
+    json_t* entry = json_object_get(json_object_get(answer.get(), "store"), "name");
+    ASSERT_NE(entry, nullptr) << json::dump(answer.get());
+    EXPECT_EQ(json::string(entry, "value"), std::string("Zo\xEF\xBF\xBD"));
+    EXPECT_TRUE(json_is_true(json_object_get(entry, "not_utf8")));
+}
+
+// Runs the real program in driver mode with the given input; returns its output. With
+// `fileSizeLimit` its files cannot grow past that many bytes (a disk that is full).
+std::string runDriver(const std::string& dataDir, const std::string& input, bool killAfter,
+                      rlim_t fileSizeLimit = RLIM_INFINITY) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
         return {};
@@ -193,6 +216,11 @@ std::string runDriver(const std::string& dataDir, const std::string& input, bool
         dup2(fromChild[1], 1);
         close(toChild[1]);
         close(fromChild[0]);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execl(MOLARIX_BINARY, MOLARIX_BINARY, "--driver", "--data-dir", dataDir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
@@ -241,6 +269,47 @@ TEST(DriverProcess, AValueStoredBeforeAKillIsThereAtTheNextLaunch) {
     std::string second = runDriver(data.path(), "{\"cmd\":\"store\"}\n", false);
     EXPECT_NE(second.find("\"mouthNumber2\":{\"type\":\"int\",\"value\":5}"), std::string::npos)
         << second;
+}
+
+// A screenshot to a full disk answers with the reason and leaves no partial picture;
+// an earlier picture at that path stays as it was.
+TEST(DriverProcess, AScreenshotThatCannotBeWrittenWholeAnswersNotOk) {
+    mx::testing::TempDir data;
+    const std::string shot = data.file("shot.png");
+    std::string answers = runDriver(data.path(),
+                                    "{\"cmd\":\"launch\"}\n{\"cmd\":\"step\",\"seconds\":1}\n"
+                                    "{\"cmd\":\"screenshot\",\"path\":\"" +
+                                        shot + "\"}\n",
+                                    false);
+    ASSERT_NE(answers.find("\"t\":"), std::string::npos) << answers;
+    if (answers.find("no SDL renderer") != std::string::npos) {
+        GTEST_SKIP() << "no offscreen renderer here";
+    }
+    ASSERT_EQ(answers.substr(answers.rfind('{')), "{\"ok\":true}\n");
+    std::FILE* f = std::fopen(shot.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    const long before = std::ftell(f);
+    std::fclose(f);
+    ASSERT_GT(before, 40000);
+
+    std::string full = runDriver(data.path(),
+                                 "{\"cmd\":\"launch\"}\n{\"cmd\":\"step\",\"seconds\":2}\n"
+                                 "{\"cmd\":\"screenshot\",\"path\":\"" +
+                                     shot + "\"}\n",
+                                 false, 40000);
+    const std::string last = full.substr(full.rfind("{\"ok\""));
+    EXPECT_EQ(last.rfind("{\"ok\":false,\"error\":\"screenshot failed: ", 0), 0u) << last;
+    f = std::fopen(shot.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(f), before) << "the earlier picture is untouched";
+    std::fclose(f);
+    int parts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+        parts += entry.path().filename().string().find(".part-") != std::string::npos;
+    }
+    EXPECT_EQ(parts, 0);
 }
 
 }  // namespace

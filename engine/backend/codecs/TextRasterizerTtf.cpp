@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/backend/codecs/Codecs.h"
+#include "engine/services/Files.h"
+#include "engine/services/Log.h"
 
 namespace mx {
 
@@ -44,7 +48,7 @@ class TtfTextRasterizer final : public TextRasterizer {
     explicit TtfTextRasterizer(std::string fontDir) : fontDir_(std::move(fontDir)) {
         ready_ = TTF_Init() == 0;
         if (!ready_) {
-            std::fprintf(stderr, "[text] SDL_ttf cannot start: %s\n", TTF_GetError());
+            logWarning(std::string("[text] SDL_ttf cannot start: ") + TTF_GetError());
         }
     }
 
@@ -106,34 +110,59 @@ class TtfTextRasterizer final : public TextRasterizer {
         if (it != fonts_.end()) {
             return it->second.get();
         }
-        const std::string path = fontPath(bold);
-        FontPtr font(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), points));
-        if (!font && !warned_) {
-            warned_ = true;
-            std::fprintf(stderr, "[text] no usable font %s in %s or %s: text stays empty\n",
-                         bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", fontDir_.c_str(),
-                         kSystemFontDir);
-        }
+        FontPtr font = openFont(bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", points);
         TTF_Font* raw = font.get();
         fonts_.emplace(key, std::move(font));  // a failure is remembered too
         return raw;
     }
 
-    std::string fontPath(bool bold) const {
-        const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    // The content folder's face, else the system's DejaVu face; one line when the
+    // content's face is not usable (and one more when neither is).
+    FontPtr openFont(const char* file, int points) {
+        std::string reasons;
         for (const std::string& dir : {fontDir_, std::string(kSystemFontDir)}) {
-            std::error_code ec;
-            std::string path = dir + "/" + file;
-            if (!dir.empty() && std::filesystem::is_regular_file(path, ec)) {
-                return path;
+            if (dir.empty()) {
+                continue;
             }
+            const std::string path = dir + "/" + file;
+            std::string error;
+            if (const std::vector<uint8_t>* bytes = fontBytes(path, error)) {
+                SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+                FontPtr font(rw ? TTF_OpenFontRW(rw, 1, points) : nullptr);
+                if (font) {
+                    if (!reasons.empty() && warned_.insert(file).second) {
+                        logWarning("[text] font " + reasons + "; using " + path);
+                    }
+                    return font;
+                }
+                error = TTF_GetError();
+            }
+            reasons += (reasons.empty() ? "" : ", ") + path + " unusable (" + error + ")";
         }
-        return {};
+        if (warned_.insert(file).second) {
+            logWarning("[text] no usable font: " + reasons + "; text stays empty");
+        }
+        return nullptr;
+    }
+
+    // A font file's bytes, read once (bounded, never a FIFO) and kept while its fonts
+    // are open; null when it cannot be read.
+    const std::vector<uint8_t>* fontBytes(const std::string& path, std::string& error) {
+        auto it = fontFiles_.find(path);
+        if (it == fontFiles_.end()) {
+            std::string why;
+            auto bytes = readInputFile(path, limits::kFontBytes, why);
+            it = fontFiles_.emplace(path, std::make_pair(std::move(bytes), why)).first;
+        }
+        error = it->second.second;
+        return it->second.first ? &*it->second.first : nullptr;
     }
 
     std::string fontDir_;
     bool ready_ = false;
-    bool warned_ = false;
+    std::set<std::string> warned_;
+    // Declared before the fonts, so that they close before their bytes go.
+    std::map<std::string, std::pair<std::optional<std::vector<uint8_t>>, std::string>> fontFiles_;
     std::map<std::pair<bool, int>, FontPtr> fonts_;
 };
 

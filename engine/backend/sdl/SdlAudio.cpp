@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "engine/services/Audio.h"
+#include "engine/services/Files.h"
+#include "engine/services/Log.h"
 
 namespace mx {
 
@@ -18,13 +23,14 @@ void SdlAudio::MusicDeleter::operator()(_Mix_Music* m) const {
 
 SdlAudio::SdlAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "[audio] no sound (SDL audio: %s); playing silently\n",
-                     SDL_GetError());
+        logWarning(std::string("[audio] no sound (SDL audio: ") + SDL_GetError() +
+                   "); playing silently");
         return;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "[audio] no sound device (%s); playing silently\n", Mix_GetError());
+        logWarning(std::string("[audio] no sound device (") + Mix_GetError() +
+                   "); playing silently");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -52,11 +58,23 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
     }
     if (!music_ || path != musicPath_) {
         Mix_HaltMusic();
-        music_.reset(Mix_LoadMUS(path.c_str()));
+        music_.reset();
         musicPath_ = path;
+        // Streamed from a checked, regular file: never read whole, never a FIFO.
+        std::string error;
+        InputFile file = openInputFile(path, limits::kMusicBytes, error);
+        std::FILE* stream = file ? ::fdopen(file.fd, "rb") : nullptr;
+        if (stream) {
+            file.release();
+        }
+        SDL_RWops* rw = stream ? SDL_RWFromFP(stream, SDL_TRUE) : nullptr;
+        if (stream && !rw) {
+            std::fclose(stream);
+        }
+        music_.reset(rw ? Mix_LoadMUS_RW(rw, 1) : nullptr);
         if (!music_) {
-            std::fprintf(stderr, "[audio] cannot load music %s: %s\n", path.c_str(),
-                         Mix_GetError());
+            logWarning("[audio] cannot load music " + path + ": " +
+                       (error.empty() ? Mix_GetError() : error));
             return;
         }
     }
@@ -91,9 +109,24 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     if (it != chunks_.end()) {
         return it->second.get();
     }
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> loaded(Mix_LoadWAV(path.c_str()));
+    // Bounded in bytes here and in playing time by Audio, before anything decodes it.
+    std::string error;
+    auto bytes = readInputFile(path, limits::kEffectBytes, error);
+    SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), int(bytes->size())) : nullptr;
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> loaded(rw ? Mix_LoadWAV_RW(rw, 1) : nullptr);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (loaded && Mix_QuerySpec(&rate, &format, &channels) != 0) {
+        const double bytesPerSecond = double(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+        if (loaded->alen > bytesPerSecond * Audio::kMaxEffectSeconds) {
+            loaded.reset();
+            error = "decodes to more than " + std::to_string(int(Audio::kMaxEffectSeconds)) +
+                    " seconds";
+        }
+    }
     if (!loaded) {
-        std::fprintf(stderr, "[audio] cannot load effect %s: %s\n", path.c_str(), Mix_GetError());
+        logWarning("[audio] cannot load effect " + path + ": " +
+                   (error.empty() ? Mix_GetError() : error));
     }
     Mix_Chunk* raw = loaded.get();
     chunks_.emplace(path, std::move(loaded));
