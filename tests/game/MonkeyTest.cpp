@@ -607,16 +607,16 @@ class Monkey {
         if (name == "HelloWorld") {
             tapShowing("play.png");
         } else if (name == "BraceSelection") {
-            // Patients take turns, but one due for the final screen (a placeholder
-            // that only leads back) is passed over.
-            int patient = nextPatient_;
+            // Patients take turns.
+            const int patient = nextPatient_;
             nextPatient_ = 3 - nextPatient_;
-            if (h_->director().store().getInt(patient == 1 ? "mouthNumber" : "mouthNumber2") >= 7) {
-                patient = 3 - patient;
-            }
             tapShowing(patient == 1 ? "Dadezu.png" : "Ziza.png");
+        } else if (name == "DiagnosisBrace") {
+            tapShowing("forward.png");  // once the note is typed
+        } else if (name == "FinalBrace") {
+            tapShowing("next-patient.png");
         } else {
-            // The diagnosis and the other placeholder screens lead on by the back key.
+            // Past the drill: back to the title and round again.
             h_->back();
         }
     }
