@@ -212,6 +212,88 @@ def play_brushing_tools(game, shots):
     use_tool(game, "water-sucking.png", tip, box_of(game, "water-drool.png"), "suction", True, 3)
 
 
+# ---- the drilling screen: each tool held on its spots, the patient zoomed in ----
+
+DRILL_TOOLS = {"drill.png": ("drill.png", "drill-2.png"),
+               "injection1.png": ("injection1.png", "injection15.png", "injection2.png"),
+               "lazer.png": ("lazer.png", "lazer-2.png")}
+
+
+def tool_node(tree, texture):
+    for t in DRILL_TOOLS[texture]:
+        n = first(tree, t)
+        if n:
+            return n
+    return None
+
+
+def spots_of(tree, texture):
+    return [n for n in walk(tree) if n.get("texture") == texture]
+
+
+def drill_use(game, texture, spots, moves, shots=None, label=None):
+    """Holds the tool, lets the zoom settle, then works each of `spots` (textures with an
+    index) `moves` times, shooting once on the way, and lets go."""
+    tool = tool_node(game.tree(), texture)
+    if not tool or not tool["shown"]:
+        return False
+    x, y, w, h = tool["rect"]
+    grab = ((max(x, 0) + min(x + w, game.w)) / 2, (max(y, 0) + min(y + h, game.h)) / 2)
+    game.touch("began", *grab)
+    game.frame()
+    game.step(0.4)
+    last = grab
+    for spot_texture, index in spots:
+        tree = game.tree()
+        tool = tool_node(tree, texture)
+        tip = child(tool, "black_container.png") if tool else None
+        found = spots_of(tree, spot_texture)
+        if not tip or index >= len(found):
+            continue
+        aim = aim_for(game, tool, tip, rect_a(game, found[index]), "finger", False)
+        if aim is None:
+            continue
+        for i in range(1, 9):
+            game.frame()
+            game.touch("moved", last[0] + (aim[0] - last[0]) * i / 8,
+                       last[1] + (aim[1] - last[1]) * i / 8)
+        for i in range(moves):
+            game.frame()
+            game.touch("moved", aim[0] + i % 2, aim[1])
+        last = aim
+        if shots and label:
+            shots(label)
+            label = None
+    game.frame()
+    game.touch("ended", *last)
+    return True
+
+
+def play_drilling(game, shots):
+    game.step(1.6)
+    shots("tools")
+    drill_use(game, "drill.png", [("drill-infection.png", 0), ("drill-infection-2.png", 0),
+                                  ("drill-infection-3.png", 0)], 1, shots, "drilling")
+    game.step(1.2)
+    shots("drilled")
+    drill_use(game, "injection1.png", [("injection-dirt1.png", 0)], 1)
+    game.step(0.8)
+    shots("injecting")
+    game.step(2.5)
+    drill_use(game, "injection1.png", [("injection-dirt-2.png", 0)], 1)
+    game.step(3.2)
+    shots("injected")
+    green = "laser-green-infection.png"
+    drill_use(game, "lazer.png", [(green, 0), (green, 1), (green, 2)], 21, shots, "lasering")
+    game.step(1.0)
+    shots("done")
+    forward = [n for n in game.find("forward.png") if n["shown"]]
+    if forward:
+        game.tap(forward[0])
+    game.step(0.5)
+    shots("next")
+
+
 # ---- the braces screen: every item found in the tree and moved by touch ----
 
 BRACE_CLIPS = [("teeth-clip-uper-left.png", "teeth-clip-uper-left-Small.png"),
@@ -391,6 +473,11 @@ def sheet(binary, outdir, width, height):
         game.step(2.5)
         shots("next")
 
+    def drilling(game, shots):
+        game.step(0.5)
+        game.cmd("open", screen="drill")
+        play_drilling(game, shots)
+
     def braces(game, shots):
         game.step(0.5)
         game.cmd("open", screen="wire")
@@ -407,6 +494,7 @@ def sheet(binary, outdir, width, height):
     run({"char1Diag": ("bool", False)}, brushing)
     run({"char1Diag": ("bool", False), "playingFirst": ("bool", False),
          "mouthNumber": ("int", 5)}, cleaning)
+    run({"characerSelect": ("int", 1), "mouthNumber": ("int", 1)}, drilling)
     run({"characerSelect": ("int", 1), "mouthNumber": ("int", 4)}, braces)
     run({"char1Diag": ("bool", False), "mouthNumber": ("int", 9)}, final)
     return notes

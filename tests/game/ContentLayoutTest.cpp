@@ -1,6 +1,5 @@
 // Whether the pictures fit the layout of the drilling and braces screens, on the reference
-// window and on a tall phone, worked out from the built pictures' sizes and the layout
-// numbers (the braces screen's from its node tree):
+// window and on phones and tablets, read from the real screens' node trees:
 // - every tool in the tray shows a finger-sized part inside the window, drawn there and
 //   clear of the other tools in the tray with it;
 // - from some touch point inside the window, the held tool's hit rectangle meets each of
@@ -21,6 +20,8 @@
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Texture.h"
+#include "game/layout/helping.h"
+#include "game/treatment/DrillBrace.h"
 #include "game/treatment/WireBrace.h"
 #include "harness/Harness.h"
 #include "harness/PlayWire.h"
@@ -54,48 +55,21 @@ float grabSide(Window win) {
     return 60.0f * spriteScale(win) / spriteScale({768.0f, 1024.0f});
 }
 
-// The hidden hit sprite of every tool.
-constexpr const char* kTip = "black_container.png";
-
-// A picture as the layout places it: its size, where its anchor sits in the parent, its own
-// scale, its anchor and its rotation (degrees, clockwise).
+// A picture as the screen places it: its size, where its anchor sits in the parent, its own
+// scale and its anchor.
 struct Placed {
     mx::Size size;
     mx::Vec2 position;
     float scale = 1.0f;
     mx::Vec2 anchor{0.5f, 0.5f};
-    float rotation = 0.0f;
 
-    mx::AffineTransform toParent() const {
-        const float r = rotation * 3.14159265f / 180.0f;
-        mx::AffineTransform t;
-        t.a = std::cos(r) * scale;
-        t.b = -std::sin(r) * scale;
-        t.c = std::sin(r) * scale;
-        t.d = std::cos(r) * scale;
-        const float ax = anchor.x * size.width;
-        const float ay = anchor.y * size.height;
-        t.tx = position.x - (t.a * ax + t.c * ay);
-        t.ty = position.y - (t.b * ax + t.d * ay);
-        return t;
-    }
-    // The box in the parent (unrotated pictures only).
+    // The box in the parent.
     mx::Rect box() const {
         const float w = size.width * scale;
         const float h = size.height * scale;
         return {position.x - anchor.x * w, position.y - anchor.y * h, w, h};
     }
-    // A point at fractions of the picture, in its own coordinates.
-    mx::Vec2 at(float fx, float fy) const { return {fx * size.width, fy * size.height}; }
 };
-
-// Rectangle A of a child: its lower-left corner is the child's position (its anchor point)
-// in world space, its size that of the child's box in the parent.
-mx::Rect rectangleA(const mx::AffineTransform& parent, const Placed& child) {
-    const mx::Vec2 corner = parent.apply(child.position);
-    const mx::Rect b = child.box();
-    return {corner.x, corner.y, b.size.width, b.size.height};
-}
 
 mx::Rect intersection(const mx::Rect& a, const mx::Rect& b) {
     const float x0 = std::max(a.minX(), b.minX());
@@ -127,29 +101,9 @@ std::optional<mx::Rect> touchesMeeting(mx::Vec2 offset, mx::Size moving, const m
     return mx::Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-// A tool's hit sprite as it moves with the finger: the tool stands at the touch point and
-// shows its held picture; the hit sprite keeps the place it was given on the tray picture.
-struct MovingTip {
-    mx::Vec2 offset;
-    mx::Size size;
-};
-
-MovingTip tipOf(mx::Size trayPicture, mx::Size heldPicture, float scale, float tipX, float tipY,
-                float tipScale, mx::Size tipPicture) {
-    const Placed held{heldPicture, {0.0f, 0.0f}, scale};
-    const mx::Vec2 local{tipX * trayPicture.width, tipY * trayPicture.height};
-    return {held.toParent().apply(local),
-            {tipPicture.width * tipScale, tipPicture.height * tipScale}};
-}
-
 class ContentLayout : public ::testing::TestWithParam<Window> {
   protected:
-    void SetUp() override {
-        win = GetParam();
-        s = spriteScale(win);
-        tray = {size("tray.png"), {}, s};
-        tray.position = {win.width / 2, tray.box().size.height / 2};
-    }
+    void SetUp() override { win = GetParam(); }
 
     const mx::Image& picture(const std::string& file) {
         auto found = pictures.find(file);
@@ -166,17 +120,6 @@ class ContentLayout : public ::testing::TestWithParam<Window> {
             image = mx::Image{};
         }
         return pictures.emplace(file, std::move(*image)).first->second;
-    }
-
-    mx::Size size(const std::string& file) {
-        const mx::Image& image = picture(file);
-        return {float(image.width), float(image.height)};
-    }
-
-    // A place in the tray, as fractions of the tray's box from its position.
-    mx::Vec2 inTray(float fx, float fy) const {
-        const mx::Rect b = tray.box();
-        return {tray.position.x + fx * b.size.width, tray.position.y + fy * b.size.height};
     }
 
     mx::Rect window() const { return {0.0f, 0.0f, win.width, win.height}; }
@@ -222,102 +165,99 @@ class ContentLayout : public ::testing::TestWithParam<Window> {
     }
 
     Window win{};
-    float s = 1.0f;
-    Placed tray;
     std::map<std::string, mx::Image> pictures;
 };
 
 // ---- drilling screen ----
 
-enum class SpotKind { Drill, Injection, Laser };
-
-// The eight infection spots on the mouth, at fractions of the mouth picture, for each of the
-// three layouts the cleaning visit draws.
-struct SpotRow {
-    const char* picture;
-    SpotKind kind;
-    mx::Vec2 place[3];
-};
-
-constexpr SpotRow kSpots[] = {
-    {"drill-infection.png", SpotKind::Drill, {{0.8f, 0.65f}, {0.74f, 0.38f}, {0.8f, 0.65f}}},
-    {"drill-infection-2.png", SpotKind::Drill, {{0.4f, 0.68f}, {0.28f, 0.38f}, {0.65f, 0.68f}}},
-    {"drill-infection-3.png", SpotKind::Drill, {{0.58f, 0.4f}, {0.5f, 0.68f}, {0.44f, 0.38f}}},
-    {"laser-green-infection.png", SpotKind::Laser, {{0.7f, 0.7f}, {0.34f, 0.7f}, {0.6f, 0.7f}}},
-    {"laser-green-infection.png", SpotKind::Laser, {{0.3f, 0.7f}, {0.69f, 0.7f}, {0.45f, 0.7f}}},
-    {"laser-green-infection.png", SpotKind::Laser, {{0.45f, 0.36f}, {0.5f, 0.38f}, {0.7f, 0.38f}}},
-    {"injection-dirt1.png", SpotKind::Injection, {{0.8f, 0.75f}, {0.65f, 0.32f}, {0.6f, 0.32f}}},
-    {"injection-dirt-2.png", SpotKind::Injection, {{0.28f, 0.32f}, {0.28f, 0.78f}, {0.3f, 0.78f}}},
-};
-
-// The three tools: tray picture and held picture, place in the tray (fractions of the tray's
-// box from its position), hit sprite (fractions of the tray picture, and its scale times the
-// sprite scale), and the spots it treats. Each follows the finger with no offset and no
-// height limit.
-struct DrillTool {
-    const char* tray;
-    const char* held;
-    mx::Vec2 home;
-    mx::Vec2 tip;
-    float tipScale;
-    SpotKind treats;
-};
-
-constexpr DrillTool kDrillTools[] = {
-    {"drill.png", "drill-2.png", {-0.35f, 0.3f}, {0.98f, 0.8f}, 0.16f, SpotKind::Drill},
-    {"injection1.png", "injection1.png", {0.0f, 0.3f}, {0.5f, 0.95f}, 0.1f, SpotKind::Injection},
-    {"lazer.png", "lazer-2.png", {0.28f, 0.3f}, {0.99f, 0.87f}, 0.1f, SpotKind::Laser},
-};
-
-// The mouth sits at these fractions of the portrait, and the portrait zooms 1.5 times about
-// its centre while a tool is held.
-constexpr mx::Vec2 kDrillMouth{0.505f, 0.492f};
-constexpr float kDrillZoom = 1.5f;
-
-TEST_P(ContentLayout, DrillingToolsCanBeGrabbedInTheTray) {
-    std::vector<Placed> tools;
-    for (const DrillTool& t : kDrillTools) {
-        tools.push_back({size(t.tray), inTray(t.home.x, t.home.y), s});
-    }
-    for (size_t i = 0; i < tools.size(); ++i) {
-        std::vector<mx::Rect> others;
-        for (size_t j = 0; j < tools.size(); ++j) {
-            if (j != i) {
-                others.push_back(tools[j].box());
-            }
+// The real drilling screen for a patient and a mouth picture. The tools rest in the tray;
+// then the drill is held, so that the patient stands zoomed in as it does while any tool
+// is held, and each tool's hit rectangle (its place from the tool, which its held
+// picture keeps) is tried against the spots it treats, from the node tree.
+class DrillLayout : public ContentLayout {
+  protected:
+    void open(int patient, int mouth) {
+        if (!harness) {
+            harness.emplace();
+            harness->launch(int(win.width), int(win.height));
         }
-        expectGrabbable(kDrillTools[i].tray, tools[i], others);
+        Harness& h = *harness;
+        h.director().store().setBool(patient == 2 ? "playingFirst2" : "playingFirst", true);
+        screen = testing::openScreen<DrillBrace>(h, ScreenId::Drill, patient, mouth);
+        ASSERT_NE(screen, nullptr);
+        const std::vector<const mx::Node*> tools = {screen->drill(), screen->injection(),
+                                                    screen->laser()};
+        for (int frame = 0; frame < 5 * 60 && !play::ready(tools); ++frame) {
+            h.stepFrames(1);
+        }
+        ASSERT_TRUE(play::ready(tools)) << "the tools never came to rest in the tray";
     }
-}
 
-TEST_P(ContentLayout, DrillingToolTipsReachEverySpotOfEachLayout) {
-    for (int patient = 1; patient <= 2; ++patient) {
-        Placed character{size("character-" + std::to_string(patient) + ".png"), {}, s};
-        character.position = {tray.position.x,
-                              tray.position.y + 0.43f * character.box().size.height};
-        character.scale = s * kDrillZoom;
-        for (int number = 1; number <= 7; ++number) {
-            const std::string mouthFile = "mouth-" + std::to_string(number) + ".png";
-            Placed mouth{size(mouthFile), {}, 1.0f};
-            mouth.position = character.at(kDrillMouth.x, kDrillMouth.y);
-            const mx::AffineTransform onMouth = character.toParent().concat(mouth.toParent());
-            for (const DrillTool& t : kDrillTools) {
-                const MovingTip tip = tipOf(size(t.tray), size(t.held), s, t.tip.x, t.tip.y,
-                                            s * t.tipScale, size(kTip));
-                for (const SpotRow& row : kSpots) {
-                    if (row.kind != t.treats) {
-                        continue;
-                    }
-                    for (int layout = 0; layout < 3; ++layout) {
-                        const Placed spot{size(row.picture),
-                                          mouth.at(row.place[layout].x, row.place[layout].y)};
-                        expectReach("patient " + std::to_string(patient) + ", " + mouthFile + ", " +
-                                        t.tray + " on " + row.picture + " of layout " +
-                                        std::to_string(layout + 1),
-                                    tip.offset, tip.size, rectangleA(onMouth, spot));
-                    }
+    void expectToolsGrabbable() {
+        const mx::Sprite* tools[] = {screen->drill(), screen->injection(), screen->laser()};
+        for (const mx::Sprite* tool : tools) {
+            std::vector<mx::Rect> others;
+            for (const mx::Sprite* other : tools) {
+                if (other != tool) {
+                    others.push_back(other->getBoundingBox());
                 }
             }
+            expectGrabbable(tool->getTextureFile(),
+                            {tool->getContentSize(), tool->getPosition(), tool->getScaleX()},
+                            others);
+        }
+    }
+
+    void holdTheDrill() {
+        std::optional<mx::Vec2> grab =
+            play::grabPoint(screen->drill(), {screen->injection(), screen->laser()});
+        ASSERT_TRUE(grab.has_value());
+        testing::touchAt(*harness, mx::TouchPhase::Began, *grab);
+        harness->step(0.5);  // the zoom
+        ASSERT_EQ(screen->heldTool(), screen->drill());
+    }
+
+    // Each tool's tip meets each of its spots from some touch point in the window.
+    void expectTipsReachTheirSpots(const std::string& what) {
+        struct ToolSpots {
+            const mx::Sprite* tool;
+            std::vector<const mx::Sprite*> spots;
+        };
+        const ToolSpots rows[] = {
+            {screen->drill(), {screen->drillSpot(0), screen->drillSpot(1), screen->drillSpot(2)}},
+            {screen->injection(), {screen->injectionSpot(0), screen->injectionSpot(1)}},
+            {screen->laser(), {screen->laserSpot(0), screen->laserSpot(1), screen->laserSpot(2)}},
+        };
+        for (const ToolSpots& row : rows) {
+            const mx::Rect a = helping::rectangleA(row.tool, play::tipOf(row.tool));
+            const mx::Vec2 offset = mx::Vec2{a.minX(), a.minY()} - row.tool->getPosition();
+            for (const mx::Sprite* spot : row.spots) {
+                expectReach(
+                    what + ", " + row.tool->getTextureFile() + " on " + spot->getTextureFile(),
+                    offset, a.size, helping::rectangleA(screen->mouth(), spot));
+            }
+        }
+    }
+
+    std::optional<Harness> harness;
+    DrillBrace* screen = nullptr;
+};
+
+TEST_P(DrillLayout, ToolsCanBeGrabbedInTheTrayAndTheirTipsReachEverySpot) {
+    // The mouths a drilling visit shows: the first stage's (and the second's picture for
+    // it after a finished visit), and the stages patient 1 or 2 reach on later visits.
+    for (int patient = 1; patient <= 2; ++patient) {
+        for (int mouth : {1, 2, 3, 5}) {
+            const std::string what =
+                "patient " + std::to_string(patient) + ", mouth-" + std::to_string(mouth);
+            SCOPED_TRACE(what);
+            open(patient, mouth);
+            ASSERT_EQ(screen->mouth()->getTextureFile(), "mouth-" + std::to_string(mouth) + ".png");
+            if (patient == 1 && mouth == 1) {
+                expectToolsGrabbable();  // the tray is the same on every mouth
+            }
+            holdTheDrill();
+            expectTipsReachTheirSpots(what);
         }
     }
 }
@@ -386,7 +326,7 @@ std::string windowName(const ::testing::TestParamInfo<Window>& info) {
     return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ContentLayout, kWindows, windowName);
+INSTANTIATE_TEST_SUITE_P(Windows, DrillLayout, kWindows, windowName);
 INSTANTIATE_TEST_SUITE_P(Windows, BracesLayout, kWindows, windowName);
 
 }  // namespace

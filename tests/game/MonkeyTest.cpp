@@ -2,11 +2,11 @@
 // whatever shows a picture, wandering drags, a second finger while the first is down,
 // touch ends that never come, the back key, trips to the background. Stretches of
 // purposeful play aim the current tool at its target, so it gets deep into the
-// cleaning and brushing screens; quiet spells let the game settle. Every frame it
+// cleaning, brushing and drilling screens; quiet spells let the game settle. Every frame it
 // checks that a screen runs, that each screen change reports one "scene" event, that
 // a treatment screen left alone never strands the player, and every second that the
 // stored values stay in their domains. At the end a purposeful player must still
-// reach the drilling screen from wherever the monkey left the game.
+// reach the braces screen from wherever the monkey left the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "engine/services/Store.h"
 #include "game/treatment/BrushBrace.h"
 #include "game/treatment/CleanBrace.h"
+#include "game/treatment/DrillBrace.h"
 #include "game/treatment/WireBrace.h"
 #include "harness/Harness.h"
 #include "harness/PlayWire.h"
@@ -44,7 +45,7 @@ using Nodes = std::vector<const mx::Node*>;
 constexpr int kWidth = 768;
 constexpr int kHeight = 1024;
 constexpr double kQuietLimit = 6.0;       // seconds a treatment screen may keep touch off
-constexpr double kFinishSeconds = 120.0;  // for the purposeful player to reach the drill
+constexpr double kFinishSeconds = 180.0;  // for the purposeful player to reach the braces
 constexpr int kStoreCheckEvery = 60;      // frames
 constexpr double kEntrySettle = 1.6;      // a screen's entry moves, before purposeful taps
 const char* const kDirtFiles[] = {"green-drit.png", "green-dirt-2.png"};
@@ -56,6 +57,7 @@ enum class Start {
     Mixed,        // patient 1 straight to brushing; patient 2 cleaning at stage 5
     Final,        // patient 1 due for the final screen; patient 2 cleaning at stage 3
     Braces,       // later visits, opened straight on the braces screen for patient 1
+    Drilling,     // later visits, and the game opens on the drilling screen
 };
 
 struct MonkeyCase {
@@ -77,6 +79,8 @@ const MonkeyCase kCases[] = {
     {"MixedEnds", 32, 9000, Start::Mixed, true},
     {"Final", 41, 9000, Start::Final, true},
     {"FinalLonger", 42, 12000, Start::Final, false},
+    {"Drilling", 61, 9000, Start::Drilling, false},
+    {"DrillingLonger", 62, 12000, Start::Drilling, true},
     // Seeds that once caught a hose and a suction tube on their way home (see
     // CleaningToolPickedUpOnItsWayHome below).
     {"CleaningHoseCaughtOnItsWayHome", 2377, 9000, Start::LaterVisits, false},
@@ -95,6 +99,7 @@ void preset(mx::Store& store, Start start) {
         case Start::FirstLaunch:
             break;
         case Start::LaterVisits:
+        case Start::Drilling:
             laterVisits("char1Diag", "playingFirst");
             laterVisits("char2Diag", "playingFirst2");
             break;
@@ -119,7 +124,8 @@ void preset(mx::Store& store, Start start) {
 }
 
 bool isTreatment(const std::string& scene) {
-    return scene == "CleanBrace" || scene == "BrushBrace" || scene == "WireBrace";
+    return scene == "CleanBrace" || scene == "BrushBrace" || scene == "DrillBrace" ||
+           scene == "WireBrace";
 }
 
 mx::Layer* screenLayer() {
@@ -174,8 +180,49 @@ std::optional<Job> brushingJob(BrushingTools* s) {
     return std::nullopt;
 }
 
+// The drilling screen's spots still on the teeth and not being worked.
+std::vector<mx::Vec2> spotsLeft(const DrillBrace* s, std::vector<const mx::Sprite*> spots) {
+    std::vector<mx::Vec2> out;
+    for (const mx::Sprite* spot : spots) {
+        if (spot->getPositionX() > 0 && spot->getNumberOfRunningActions() == 0) {
+            out.push_back(play::rectangleACentre(s->mouth(), spot));
+        }
+    }
+    return out;
+}
+
+std::optional<Job> drillingJob(DrillBrace* s) {
+    switch (s->drillingStage()) {
+        case DrillBrace::Stage::Drill:
+            return Job{s->drill(), nullptr,
+                       [s] {
+                           return spotsLeft(s, {s->drillSpot(0), s->drillSpot(1), s->drillSpot(2)});
+                       },
+                       [s] { return s->drillDone(); }, 12};
+        case DrillBrace::Stage::Injection:
+            return Job{s->injection(), nullptr,
+                       [s] {
+                           return spotsLeft(s, {s->injectionSpot(0), s->injectionSpot(1)});
+                       },
+                       // The injection works each spot with touch off.
+                       [] { return !play::screenTakesTouches(); }, 12};
+        case DrillBrace::Stage::Laser:
+            return Job{s->laser(), nullptr,
+                       [s] {
+                           return spotsLeft(s, {s->laserSpot(0), s->laserSpot(1), s->laserSpot(2)});
+                       },
+                       [s] { return s->drillingStage() != DrillBrace::Stage::Laser; }, 90};
+        case DrillBrace::Stage::Done:
+            break;
+    }
+    return std::nullopt;
+}
+
 // The work the screen waits for, if any touch work is due.
 std::optional<Job> jobFor(Harness& h) {
+    if (auto* s = h.screen<DrillBrace>()) {
+        return drillingJob(s);
+    }
     if (auto* s = h.screen<CleanBrace>()) {
         return s->toolPhase() == CleanBrace::Stage::ToolsIn ? brushingJob(s) : std::nullopt;
     }
@@ -226,6 +273,9 @@ Nodes otherTools(Harness& h, const mx::Sprite* tool) {
         all = {s->clip(0),    s->clip(1),     s->clip(2),     s->clip(3),   s->glueTool(),
                s->hookTool(), s->upperWire(), s->lowerWire(), s->weldTool()};
     }
+    if (auto* s = h.screen<DrillBrace>()) {
+        all = {s->drill(), s->injection(), s->laser()};
+    }
     Nodes out;
     for (const mx::Node* n : all) {
         if (n != tool) {
@@ -268,6 +318,10 @@ class Monkey {
         if (c.start == Start::Braces) {
             h_->open(ScreenId::Wire);
         }
+        if (c.start == Start::Drilling) {
+            h_->director().store().setInt("characerSelect", 1);
+            h_->open(ScreenId::Drill);
+        }
     }
 
     // The monkey's frames; stops at the first failure.
@@ -285,7 +339,7 @@ class Monkey {
     }
 
     // Where a purposeful player must get to at the end: past the braces screen when the
-    // monkey left the game there, otherwise the drilling screen.
+    // monkey left the game there, otherwise the braces screen.
     const char* goal() const { return goal_; }
 
     // A purposeful player from here on; returns whether it reached the goal.
@@ -297,7 +351,7 @@ class Monkey {
             background_ = false;
         }
         resetPurpose();
-        goal_ = h_->sceneName() == "WireBrace" ? "FinalBrace" : "DrillBrace";
+        goal_ = h_->sceneName() == "WireBrace" ? "FinalBrace" : "WireBrace";
         const double until = h_->time() + kFinishSeconds;
         while (h_->time() < until && !::testing::Test::HasFailure()) {
             if (h_->sceneName() == goal()) {
@@ -330,7 +384,8 @@ class Monkey {
     const Tally& tally() const { return tally_; }
     std::string state() const { return describe(); }
     bool sawTreatment() const {
-        return seen_.count("CleanBrace") || seen_.count("BrushBrace") || seen_.count("WireBrace");
+        return seen_.count("CleanBrace") || seen_.count("BrushBrace") ||
+               seen_.count("DrillBrace") || seen_.count("WireBrace");
     }
 
   private:
@@ -683,6 +738,11 @@ class Monkey {
                     sendScreen(TouchPhase::Began, play::boxCentre(brush->bleachingMachine()));
                     return;
                 }
+                auto* drill = h_->screen<DrillBrace>();
+                if (drill && drill->drillingStage() == DrillBrace::Stage::Done) {
+                    tapShowing("forward.png");
+                    return;
+                }
                 job_ = jobFor(*h_);
                 if (!job_ || !play::shownAndStill({job_->tool})) {
                     return;
@@ -848,6 +908,9 @@ class Monkey {
     }
 
     std::string stageName() const {
+        if (auto* s = h_->screen<DrillBrace>()) {
+            return "DrillBrace stage " + std::to_string(int(s->drillingStage()));
+        }
         if (auto* s = h_->screen<BrushBrace>()) {
             return "BrushBrace stage " + std::to_string(int(s->toolPhase()));
         }
@@ -860,7 +923,8 @@ class Monkey {
         return h_->sceneName();
     }
     void noteStage() {
-        if (h_->screen<BrushBrace>() || h_->screen<CleanBrace>() || h_->screen<WireBrace>()) {
+        if (h_->screen<BrushBrace>() || h_->screen<CleanBrace>() || h_->screen<DrillBrace>() ||
+            h_->screen<WireBrace>()) {
             seen_.insert(stageName());
         }
     }
