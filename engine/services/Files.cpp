@@ -206,7 +206,21 @@ std::string Files::defaultContentDir() {
     if (ec || exe.empty()) {
         return "content";
     }
-    return (exe.parent_path() / "content").string();
+    return contentDirBeside(exe);
+}
+
+std::string Files::contentDirBeside(const std::filesystem::path& program) {
+    // A build keeps the content next to the program; an installed tree (bin/ beside
+    // share/) keeps it in share/molarix.
+    const std::filesystem::path dir = program.parent_path();
+    const std::filesystem::path candidates[] = {dir / "content", dir / ".." / "share" / "molarix"};
+    for (const std::filesystem::path& candidate : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate, ec)) {
+            return candidate.lexically_normal().string();
+        }
+    }
+    return (dir / "content").string();
 }
 
 std::string Files::defaultWritableDir() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ class Files {
 
     // The default content folder: "content" next to the running executable.
     static std::string defaultContentDir();
+    // The content folder of a program at `program`: "content" beside it (a build), or
+    // "../share/molarix" from its folder (an installed or unpacked package).
+    static std::string contentDirBeside(const std::filesystem::path& program);
     // The default writable folder: $XDG_DATA_HOME/molarix (or ~/.local/share/molarix).
     static std::string defaultWritableDir();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/Files.h"
 #include "engine/services/Log.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/Driver.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     }
     if (options.driver) {
         molarix::HarnessOptions ho;
-        ho.contentDir = options.contentDir;
+        ho.contentDir =
+            options.contentDir.empty() ? mx::Files::defaultContentDir() : options.contentDir;
         ho.dataDir = options.dataDir;
         ho.seed = options.seed;
         ho.promoServer = options.promoServer;

@@ -100,6 +100,17 @@ TEST(FilesTest, ReadsContentAndCreatesTheWritableFolder) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST(FilesTest, AnInstalledProgramFindsItsContentInShareBesideItsFolder) {
+    testing::TempDir root;
+    std::filesystem::create_directories(root.file("usr/bin"));
+    std::filesystem::create_directories(root.file("usr/share/molarix"));
+    EXPECT_EQ(Files::contentDirBeside(root.file("usr/bin/molarix")),
+              root.file("usr/share/molarix"));
+    // A build's own content folder, beside the program, comes first.
+    std::filesystem::create_directories(root.file("usr/bin/content"));
+    EXPECT_EQ(Files::contentDirBeside(root.file("usr/bin/molarix")), root.file("usr/bin/content"));
+}
+
 TEST(FilesTest, DefaultFoldersFollowTheExecutableAndXdg) {
     EXPECT_EQ(Files::defaultContentDir().substr(Files::defaultContentDir().size() - 8), "/content");
 
