@@ -49,6 +49,13 @@ TEST_P(WireVisit, PlaysThroughByTouchToTheFinalScreen) {
     ASSERT_NE(screen, nullptr);
     const auto before = visitState(h.director().store());
     const double opened = h.time();
+    EXPECT_TRUE(logged(h, "Mouth : " + std::to_string(c.mouth)));
+    // A close-up of the teeth: no portrait with its eyes, nothing that blinks.
+    const std::string n = std::to_string(patient);
+    EXPECT_EQ(h.findTexture("character-" + n + "-braces.png").size(), 1u);
+    EXPECT_TRUE(h.findTexture("character-" + n + ".png").empty());
+    EXPECT_TRUE(h.findTexture("character-" + n + "-eye-close.png").empty());
+    EXPECT_TRUE(h.findTexture("character-" + n + "-puple-left.png").empty());
 
     play::WireBot bot;
     int stagesSeen = 1;
@@ -107,9 +114,8 @@ class WireBraceTest : public GameTest {
     // The bot plays until `done` holds with no finger down and touch on.
     template <class Done>
     void playTo(Done done, const char* what) {
-        ASSERT_TRUE(playUntil(
-            h, bot, 90.0,
-            [&] { return done() && bot.idle() && screen->isTouchEnabled(); }))
+        ASSERT_TRUE(playUntil(h, bot, 90.0,
+                              [&] { return done() && bot.idle() && screen->isTouchEnabled(); }))
             << "never reached: " << what;
     }
 
