@@ -12,6 +12,11 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   nginx-light
 )
+# The browser build's own set: emscripten, the tools that build SQLite's single-file
+# source, the stb headers, and Chromium with its driver for the browser test.
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten tcl libstb-dev chromium nodejs)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,4 +14,6 @@ if ! ./build/molarix --headless --autoplay --seed 1 >build/autoplay.txt 2>build/
   exit 1
 fi
 echo "autoplay: $(wc -l <build/autoplay.txt) screens finished, $(grep -c FinalBrace build/autoplay.txt) visits"
+# The browser build, played in headless Chromium.
+bash scripts/test-web.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"

@@ -2,11 +2,30 @@
 
 #include <stdlib.h>
 
+#ifdef __EMSCRIPTEN__
+#include <sys/random.h>
+#endif
+
 namespace mx {
+namespace {
+
+// The platform's cryptographic random numbers: arc4random where the C library has it,
+// the browser's through getentropy in the browser build.
+uint32_t platformRandom() {
+#ifdef __EMSCRIPTEN__
+    uint32_t value = 0;
+    getentropy(&value, sizeof value);
+    return value;
+#else
+    return arc4random();
+#endif
+}
+
+}  // namespace
 
 uint32_t Random::next() {
     if (!seeded_) {
-        return arc4random();
+        return platformRandom();
     }
     // splitmix64: a small, well-mixed generator; the upper half of each output.
     state_ += 0x9e3779b97f4a7c15ull;

@@ -1,0 +1,399 @@
+// Plays the browser build in Debian's Chromium (headless, WebGL on its software
+// rasteriser), served by a plain static server on 127.0.0.1:
+//   - the title screen's first frame, and the download's compressed size, against budgets;
+//   - the title and a cleaning screen against the desktop renderer's picture of the same
+//     moment (the page runs stepped: the test says when each frame runs);
+//   - a whole cleaning visit played by real mouse events at the tools' positions, read
+//     from the game's node tree, with the host messages the page received;
+//   - the stored progress kept across a reload;
+//   - the frame time during play against the desktop build's on this machine.
+// Ends with "N passed, N failed"; skips (exit 0) only where Chromium cannot start.
+import { chromium } from 'playwright-core';
+import { spawn, spawnSync } from 'node:child_process';
+import readline from 'node:readline';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { serve } from './serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../..');
+const site = process.env.MOLARIX_WEB_DIR || path.join(repo, 'build-web/web');
+const desktop = process.env.MOLARIX_BINARY || path.join(repo, 'build/molarix');
+const SIZE = { width: 768, height: 1024 };
+const SEED = 7;
+const BUDGET = { downloadBytes: 8 * 1024 * 1024, firstFrameMs: 2000, frameRatio: 1.5 };
+
+let passed = 0, failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      if (fs.existsSync(p)) return p;
+    }
+  }
+  return null;
+}
+
+// ---- the game in the page ----
+const game = {
+  find: (page, texture) => page.evaluate((t) => JSON.parse(
+    Module.ccall('molarix_web_find', 'string', ['string', 'string'], [t, ''])), texture),
+  tree: (page) => page.evaluate(() => JSON.parse(Module.ccall('molarix_web_tree', 'string', [], []))),
+  step: (page, frames) => page.evaluate((n) => Module._molarix_web_step(n), frames),
+  set: (page, key, type, value) => page.evaluate(([k, t, v]) =>
+    Module.ccall('molarix_web_set', 'number', ['string', 'string', 'string'], [k, t, v]),
+  [key, type, String(value)]),
+  store: (page) => page.evaluate(() => JSON.parse(Module.ccall('molarix_web_store', 'string', [], []))),
+  messages: (page) => page.evaluate(() => window.molarixMessages.slice()),
+};
+
+function walk(node, visit, parent = null) {
+  visit(node, parent);
+  for (const child of node.children || []) walk(child, visit, node);
+}
+function screenClass(tree) {
+  let name = '';
+  walk(tree, (n) => { if (!name && n.class) name = n.class; });
+  return name;
+}
+// The shown node with `texture` (and its children), from the whole tree.
+function shownWithChildren(tree, texture) {
+  let found = null;
+  walk(tree, (n) => { if (!found && n.texture === texture && n.shown) found = n; });
+  return found;
+}
+function centre(node) { return { x: node.center[0], y: node.center[1] }; }
+// The middle of the part of a node's box that lies on the surface (a tube runs out of
+// the window's bottom edge).
+function visibleCentre(node) {
+  const [x, y, w, h] = node.rect;
+  const x0 = Math.max(0, x), y0 = Math.max(0, y);
+  const x1 = Math.min(SIZE.width, x + w), y1 = Math.min(SIZE.height, y + h);
+  return { x: (x0 + x1) / 2, y: (y0 + y1) / 2 };
+}
+
+async function waitForStart(page) {
+  await page.waitForFunction(() => window.Module && Module.calledRun &&
+    !document.getElementById('loading'), null, { timeout: 30000 });
+}
+
+// Mouse input at surface positions: the canvas's box turns them into page positions.
+async function pointer(page) {
+  const box = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, scale: r.width / c.width };
+  });
+  const at = (p) => [box.left + p.x * box.scale, box.top + p.y * box.scale];
+  return {
+    async down(p) { await page.mouse.move(...at(p)); await page.mouse.down(); await game.step(page, 1); },
+    async move(p) { await page.mouse.move(...at(p)); await game.step(page, 1); },
+    async up() { await page.mouse.up(); await game.step(page, 1); },
+    async tap(p) { await this.down(p); await this.up(); },
+  };
+}
+
+// Drags `texture`'s tool so that its child `tipTexture` sits on the point `target()`
+// gives, then rubs it there for `moves` frames, one move a frame.
+async function workTool(page, finger, texture, heldTexture, target, moves) {
+  const tool = shownWithChildren(await game.tree(page), texture);
+  if (!tool) return false;
+  const grab = visibleCentre(tool);
+  await finger.down(grab);
+  let at = { x: grab.x + 3, y: grab.y - 3 };
+  await finger.move(at);
+  const held = shownWithChildren(await game.tree(page), heldTexture) ||
+    shownWithChildren(await game.tree(page), texture);
+  const tip = held && (held.children || []).find((c) => c.texture === 'black_container.png');
+  const tipAt = tip ? centre(tip) : centre(held || tool);
+  const offset = { x: tipAt.x - at.x, y: tipAt.y - at.y };
+  const goal = target(await game.tree(page));
+  const aim = { x: goal.x - offset.x, y: goal.y - offset.y };
+  if (process.env.MOLARIX_WEB_DEBUG) console.log(texture, { grab, tipAt, offset, goal, aim, tip: !!tip });
+  for (let i = 1; i <= 12; i++) {
+    await finger.move({ x: at.x + (aim.x - at.x) * i / 12, y: at.y + (aim.y - at.y) * i / 12 });
+  }
+  at = aim;
+  for (let i = 0; i < moves; i++) {
+    await finger.move({ x: at.x + (i % 2 ? 6 : -6), y: at.y + ((i >> 1) % 2 ? 4 : -4) });
+  }
+  await finger.up();
+  return true;
+}
+
+// ---- the desktop build's picture of the same moment ----
+function desktopScreenshot(commands, out) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'molarix-desktop-'));
+  const lines = [{ cmd: 'launch', width: SIZE.width, height: SIZE.height }, ...commands,
+    { cmd: 'screenshot', path: out }, { cmd: 'quit' }].map((c) => JSON.stringify(c)).join('\n');
+  const r = spawnSync(desktop, ['--driver', '--seed', String(SEED), '--data-dir', data],
+    { input: lines + '\n', encoding: 'utf8', timeout: 60000,
+      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' } });
+  fs.rmSync(data, { recursive: true, force: true });
+  return r.status === 0 && fs.existsSync(out);
+}
+
+// Milliseconds per frame of the desktop build drawing into a real window (under Xvfb
+// when there is no display) on the drilling screen: the driver's "step" timed whole.
+async function desktopFrameTime(frames) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'molarix-desktop-'));
+  const args = ['--driver', '--window', '--size', `${SIZE.width}x${SIZE.height}`, '--seed', String(SEED), '--data-dir', data];
+  const child = process.env.DISPLAY ? spawn(desktop, args) : spawn('xvfb-run', ['-a', desktop, ...args]);
+  child.stderr.resume();
+  const lines = readline.createInterface({ input: child.stdout });
+  const answers = lines[Symbol.asyncIterator]();
+  const send = async (command) => {
+    child.stdin.write(JSON.stringify(command) + '\n');
+    const { value } = await answers.next();
+    return value ? JSON.parse(value) : { ok: false };
+  };
+  try {
+    if (!(await send({ cmd: 'launch', width: SIZE.width, height: SIZE.height })).ok) return null;
+    await send({ cmd: 'open', screen: 'drill' });
+    await send({ cmd: 'step', frames: 60 });
+    const t = performance.now();
+    const r = await send({ cmd: 'step', frames });
+    return r.ok ? (performance.now() - t) / frames : null;
+  } finally {
+    child.stdin.end();
+    child.kill();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+// Fraction of pixels that differ by more than 48 in a channel, and the mean difference.
+async function compare(page, pngA, pngB) {
+  const a = fs.readFileSync(pngA).toString('base64');
+  const b = fs.readFileSync(pngB).toString('base64');
+  return page.evaluate(async ([a, b]) => {
+    const load = (d) => new Promise((ok) => { const i = new Image(); i.onload = () => ok(i); i.src = 'data:image/png;base64,' + d; });
+    const [ia, ib] = await Promise.all([load(a), load(b)]);
+    const w = Math.min(ia.width, ib.width), h = Math.min(ia.height, ib.height);
+    const pixels = (img) => { const c = document.createElement('canvas'); c.width = w; c.height = h; const g = c.getContext('2d'); g.drawImage(img, 0, 0, w, h); return g.getImageData(0, 0, w, h).data; };
+    const pa = pixels(ia), pb = pixels(ib);
+    let far = 0, sum = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      let worst = 0;
+      for (let k = 0; k < 3; k++) { const d = Math.abs(pa[i + k] - pb[i + k]); sum += d; worst = Math.max(worst, d); }
+      if (worst > 48) far++;
+    }
+    return { far: far / (w * h), mean: sum / (w * h * 3), size: [ia.width, ia.height, ib.width, ib.height] };
+  }, [a, b]);
+}
+
+async function canvasShot(page, out) {
+  const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height }; });
+  await page.screenshot({ path: out, clip: box });
+}
+
+// Milliseconds per game frame with its drawing finished (a pixel read waits for it).
+async function frameTime(page, frames) {
+  return page.evaluate((n) => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    const px = new Uint8Array(4);
+    const times = [];
+    for (let i = 0; i < n; i++) {
+      const t = performance.now();
+      Module._molarix_web_step(1);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      times.push(performance.now() - t);
+    }
+    times.sort((x, y) => x - y);
+    return times[Math.floor(times.length / 2)];
+  }, frames);
+}
+
+function gzipSize(dir) {
+  let total = 0;
+  for (const f of fs.readdirSync(dir)) {
+    const p = path.join(dir, f);
+    if (fs.statSync(p).isFile()) total += zlib.gzipSync(fs.readFileSync(p), { level: 9 }).length;
+  }
+  return total;
+}
+
+// The cleaning visit's set-up: patient 1 past the diagnosis and the first visit.
+const CLEANING_KEYS = [['char1Diag', 'bool', false], ['playingFirst', 'bool', false], ['mouthNumber', 'int', 3]];
+
+async function main() {
+  const executablePath = findChromium();
+  if (!executablePath) { console.log('SKIP web test: no chromium on PATH (apt-get install chromium)'); return 0; }
+  if (!fs.existsSync(path.join(site, 'molarix.wasm'))) {
+    console.log(`FAIL no browser build in ${site}: run scripts/build-web.sh`); return 1;
+  }
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath, headless: true, args: [
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic'] });
+  } catch (e) {
+    console.log(`SKIP web test: chromium cannot start here (${e.message.split('\n')[0]})`); return 0;
+  }
+  const requests = [];
+  const { server, url } = await serve(site, 0, (req, status, bytes) => requests.push({ path: req.url, status, bytes }));
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'molarix-web-'));
+  try {
+    // 1. Budgets: the download and the first title frame, running on its own clock.
+    const context = await browser.newContext({ viewport: SIZE, deviceScaleFactor: 1 });
+    let page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url + '/molarix.html');
+    await page.waitForFunction(() => window.Module && Module.molarixFirstFrame, null, { timeout: 30000 });
+    const firstFrame = await page.evaluate(() => Module.molarixFirstFrame);
+    check('first title frame', firstFrame <= BUDGET.firstFrameMs, `${firstFrame.toFixed(0)} ms after the page started loading (budget ${BUDGET.firstFrameMs} ms)`);
+    const download = gzipSize(site);
+    check('whole download, compressed', download <= BUDGET.downloadBytes, `${(download / 1048576).toFixed(2)} MB gzip (budget 8 MB)`);
+    check('the title screen shows its play button', (await game.find(page, 'play.png')).some((n) => n.shown));
+    const sw = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true).catch(() => false));
+    check('a service worker keeps the game for offline play', sw);
+    await context.close();
+
+    // The parental gate: a link opens only for the right answer, never for random taps.
+    const gated = await browser.newContext({ viewport: SIZE, deviceScaleFactor: 1 });
+    page = await gated.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    const moreGames = `${url}/more-games-test`;
+    await page.goto(url + `/molarix.html?stepped&moreGames=${encodeURIComponent(moreGames)}`);
+    await waitForStart(page);
+    await game.step(page, 120);
+    const gateFinger = await pointer(page);
+    const moreButton = (await game.find(page, 'more-apps.png')).find((n) => n.kind === 'MenuItem' && n.shown);
+    const gateShown = () => page.evaluate(() => !document.getElementById('gate').hidden);
+    await gateFinger.tap(centre(moreButton));
+    const question = await page.textContent('#gate-question');
+    check('the more-games button asks a grown-up first', await gateShown(), question);
+    // The right answer, read off the question as a grown-up would.
+    const answer = await page.evaluate((q) => {
+      const ones = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven', 'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen', 'eighteen', 'nineteen'];
+      const tens = ['', '', 'twenty', 'thirty', 'forty', 'fifty', 'sixty', 'seventy', 'eighty', 'ninety'];
+      const m = q.match(/the number (\w+) hundred(?: and ([\w-]+))?\./);
+      let n = ones.indexOf(m[1]) * 100;
+      if (m[2]) { const [t, o] = m[2].split('-'); n += tens.includes(t) && tens.indexOf(t) > 1 ? tens.indexOf(t) * 10 + (o ? ones.indexOf(o) : 0) : ones.indexOf(t); }
+      return String(n);
+    }, question);
+    const popup = gated.waitForEvent('page', { timeout: 5000 }).catch(() => null);
+    for (const digit of answer) await page.click(`#gate-pad button:text-is("${digit}")`);
+    const link = await popup;
+    check('the right answer opens the more-games link', link !== null && link.url() === moreGames, link ? link.url() : 'nothing opened');
+    // 10,000 random taps on the gate's keys, the gate opened again whenever it closes.
+    const monkey = await page.evaluate(() => {
+      let opens = 0;
+      window.open = () => { opens++; return null; };
+      const keys = () => [...document.querySelectorAll('#gate button')];
+      let gates = 0;
+      for (let i = 0; i < 10000; i++) {
+        if (document.getElementById('gate').hidden) { window.molarixHostMessage('{"calling_method_name":"calMoreGame"}'); gates++; }
+        const k = keys().filter((b) => !b.closest('[hidden]'));
+        k[Math.floor(Math.random() * k.length)].click();
+      }
+      return { opens, gates };
+    });
+    check('10,000 random taps on the parental gate open nothing', monkey.opens === 0, `${monkey.gates} gates shown, ${monkey.opens} links opened`);
+    await gated.close();
+
+    // 2. Stepped: the same moments as the desktop renderer.
+    const stepped = await browser.newContext({ viewport: SIZE, deviceScaleFactor: 1 });
+    page = await stepped.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url + `/molarix.html?stepped&seed=${SEED}`);
+    await waitForStart(page);
+    await game.step(page, 60);
+    const webTitle = path.join(tmp, 'web-title.png'), deskTitle = path.join(tmp, 'desktop-title.png');
+    await canvasShot(page, webTitle);
+    if (desktopScreenshot([{ cmd: 'step', frames: 60 }], deskTitle)) {
+      const d = await compare(page, webTitle, deskTitle);
+      check('title matches the desktop picture', d.far <= 0.02 && d.mean <= 4,
+        `${(d.far * 100).toFixed(2)}% of pixels far off, mean difference ${d.mean.toFixed(2)}`);
+    } else {
+      check('title matches the desktop picture', false, `no desktop screenshot from ${desktop}`);
+    }
+
+    // 3. A cleaning visit by mouse.
+    for (const [k, t, v] of CLEANING_KEYS) await game.set(page, k, t, v);
+    const finger = await pointer(page);
+    const play = (await game.find(page, 'play.png')).find((n) => n.kind === 'MenuItem' && n.shown);
+    await finger.tap(centre(play));
+    await game.step(page, 90);
+    check('play leads to the selection', screenClass(await game.tree(page)) === 'BraceSelection', screenClass(await game.tree(page)));
+    const patient = (await game.find(page, 'Dadezu.png')).find((n) => n.shown);
+    await finger.tap(centre(patient));
+    await game.step(page, 180);
+    check('patient 1 past the first visit gets the cleaning', screenClass(await game.tree(page)) === 'CleanBrace', screenClass(await game.tree(page)));
+
+    const webClean = path.join(tmp, 'web-clean.png'), deskClean = path.join(tmp, 'desktop-clean.png');
+    await canvasShot(page, webClean);
+    const deskCommands = [{ cmd: 'step', frames: 60 },
+      ...CLEANING_KEYS.map(([key, type, value]) => ({ cmd: 'set', key, type, value })),
+      { cmd: 'touch', phase: 'began', x: play.center[0], y: play.center[1] }, { cmd: 'step', frames: 1 },
+      { cmd: 'touch', phase: 'ended', x: play.center[0], y: play.center[1] }, { cmd: 'step', frames: 91 },
+      { cmd: 'touch', phase: 'began', x: patient.center[0], y: patient.center[1] }, { cmd: 'step', frames: 1 },
+      { cmd: 'touch', phase: 'ended', x: patient.center[0], y: patient.center[1] }, { cmd: 'step', frames: 181 }];
+    if (desktopScreenshot(deskCommands, deskClean)) {
+      const d = await compare(page, webClean, deskClean);
+      check('cleaning screen matches the desktop picture', d.far <= 0.02 && d.mean <= 4,
+        `${(d.far * 100).toFixed(2)}% of pixels far off, mean difference ${d.mean.toFixed(2)}`);
+    } else {
+      check('cleaning screen matches the desktop picture', false, `no desktop screenshot from ${desktop}`);
+    }
+
+    const mouthCentre = (tree) => { let m = null; walk(tree, (n) => { if (!m && n.shown && /^mouth-\d\.png$/.test(n.texture)) m = n; }); return centre(m); };
+    const overlay = (texture) => (tree) => { const n = shownWithChildren(tree, texture); return n ? centre(n) : mouthCentre(tree); };
+    await workTool(page, finger, 'tray-brush.png', 'brush-character.png', mouthCentre, 210);
+    const foam = shownWithChildren(await game.tree(page), 'brush-foam.png');
+    check('brushing builds up the foam', foam && foam.opacity >= 200, `foam opacity ${foam && foam.opacity}`);
+    await game.step(page, 90);
+    await workTool(page, finger, 'water-hose.png', 'water-hose.png', overlay('brush-foam.png'), 80);
+    const drool = shownWithChildren(await game.tree(page), 'water-drool.png');
+    check('the hose rinses the foam away', drool && drool.opacity >= 200, `water opacity ${drool && drool.opacity}`);
+    await game.step(page, 90);
+    await workTool(page, finger, 'water-sucking.png', 'water-sucking.png', overlay('water-drool.png'), 4);
+    let left = '';
+    for (let i = 0; i < 20 && left !== 'DrillBrace'; i++) { await game.step(page, 30); left = screenClass(await game.tree(page)); }
+    check('the sucked-up water ends the visit: on to the drilling', left === 'DrillBrace', left);
+
+    const messages = await game.messages(page);
+    const names = messages.map((m) => `${m.calling_method_name}${m.calling_method_params && m.calling_method_params.screenName ? ' ' + m.calling_method_params.screenName : ''}`);
+    check('the page received the screens\' host messages',
+      ['startFlurry Molarix - Splash', 'startFlurry Molarix - BraceSelection', 'startFlurry Molarix - CleanBrace', 'finishFlurry Molarix -CleanBrace '].every((n) => names.includes(n)),
+      names.filter((n) => n.includes('Flurry')).join(', '));
+
+    // 4. Frame time during play, against the desktop build's drawing of the same screen.
+    const webFrame = await frameTime(page, 120);
+    const deskFrame = await desktopFrameTime(120);
+    if (deskFrame) {
+      check('frame time during play', webFrame <= BUDGET.frameRatio * deskFrame,
+        `${webFrame.toFixed(2)} ms in the browser, ${deskFrame.toFixed(2)} ms on the desktop (${(webFrame / deskFrame).toFixed(2)}x, budget ${BUDGET.frameRatio}x)`);
+    } else {
+      check('frame time during play', false, `web ${webFrame.toFixed(2)} ms; the desktop build gave no figure`);
+    }
+
+    // 5. The stored progress survives a reload.
+    await page.evaluate(() => new Promise((ok) => FS.syncfs(false, () => ok())));
+    await page.reload();
+    await waitForStart(page);
+    const store = await game.store(page);
+    check('the stored progress is kept across a reload', store.characerSelect === '1' && store.playingFirst === 'false' && store.mouthNumber === '3',
+      `characerSelect ${store.characerSelect}, playingFirst ${store.playingFirst}, mouthNumber ${store.mouthNumber}`);
+    check('no script error on the page', errors.length === 0, errors.slice(0, 3).join(' | '));
+    await stepped.close();
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed === 0 ? 0 : 1;
+}
+
+process.exit(await main());
