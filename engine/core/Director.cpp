@@ -80,6 +80,7 @@ Director::Director(DirectorConfig config)
     audio_ = std::make_unique<Audio>(std::move(config.audio), *files_, *log_, events_);
     http_ = std::make_unique<HttpClient>(events_, config.http);
     bridge_ = std::make_unique<HostBridge>(events_);
+    bridge_->setLog(log_.get());
     if (config.seed) {
         random_.reseed(config.seed);
     }
@@ -249,7 +250,22 @@ void Director::end() {
 
 // ---- the frame loop ----
 
+void Director::post(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(work));
+}
+
 void Director::runFrame(double dt) {
+    // Work from other threads runs even while the frame loop is stopped: a call to
+    // come back to the foreground has to be able to start it again.
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        work.swap(posted_);
+    }
+    for (auto& w : work) {
+        w();
+    }
     if (!animating_ || ended_) {
         return;
     }

@@ -13,9 +13,13 @@
 // incoming scene, the outgoing one being paused) follows when the fade ends.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Backend.h"
@@ -112,6 +116,13 @@ class Director {
     // Builds the draw list of the current state.
     void buildFrame(RenderList& out) const;
 
+    // ---- threads ----
+    // The thread that installed the director runs every frame. Other threads (a
+    // phone's UI thread) hand work to it: posted work runs at the start of the next
+    // frame, in the order posted.
+    bool isGameThread() const { return std::this_thread::get_id() == gameThread_; }
+    void post(std::function<void()> work);
+
     // ---- input ----
     void handleTouches(TouchPhase phase, const std::vector<TouchInput>& touches);
     void handleBackKey();
@@ -181,12 +192,15 @@ class Director {
     std::optional<Change> afterFade_;
     bool changeAskedThisFrame_ = false;
     std::optional<Transition> transition_;
-    bool ended_ = false;
+    std::atomic<bool> ended_{false};  // read by molarix_has_ended from any thread
     bool animating_ = true;
     double interval_ = 1.0 / 60.0;
     double time_ = 0;
     size_t frames_ = 0;
     RenderList frame_;
+    std::thread::id gameThread_ = std::this_thread::get_id();
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
     // Touches taken by a menu, by touch id.
     std::vector<std::pair<int, std::weak_ptr<Node>>> menuTouches_;
 };

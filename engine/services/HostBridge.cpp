@@ -1,5 +1,7 @@
 #include "engine/services/HostBridge.h"
 
+#include "engine/services/Log.h"
+
 #include <jansson.h>
 
 #include <cstdio>
@@ -60,13 +62,24 @@ std::string leafText(const json_t* value) {
     return dumpCompact(value, 0);
 }
 
-void reportUnparsable(const std::string& reason, const std::string& json) {
+std::string unparsable(const std::string& reason, const std::string& json) {
     constexpr size_t kShown = 200;
     std::string shown = json.size() > kShown ? json.substr(0, kShown) + "..." : json;
-    std::fprintf(stderr, "[bridge] unparsable host reply: %s: %s\n", reason.c_str(), shown.c_str());
+    return "[bridge] unparsable host reply: " + reason + ": " + shown;
 }
 
 }  // namespace
+
+void HostBridge::warn(const std::string& line) {
+    if (std::this_thread::get_id() != gameThread_) {
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        warnings_.push_back(line);
+    } else if (log_) {
+        log_->warn(line);
+    } else {
+        std::fprintf(stderr, "%s\n", Log::oneLine(line).c_str());
+    }
+}
 
 HostBridge::HostBridge(const EventSink& events) : events_(events) {
 }
@@ -128,11 +141,11 @@ bool HostBridge::receive(const std::string& json) {
     json_error_t error;
     json_t* root = json_loadb(json.data(), json.size(), 0, &error);
     if (!root) {
-        reportUnparsable(error.text, json);
+        warn(unparsable(error.text, json));
         return false;
     }
     auto reject = [&](const char* reason) {
-        reportUnparsable(reason, json);
+        warn(unparsable(reason, json));
         json_decref(root);
         return false;
     };
@@ -155,16 +168,25 @@ bool HostBridge::receive(const std::string& json) {
             values[key] = leafText(value);
         }
     }
-    inbox_.emplace_back(std::string(json_string_value(name), json_string_length(name)),
-                        std::move(values));
+    std::string replyName(json_string_value(name), json_string_length(name));
     json_decref(root);
+    std::lock_guard<std::mutex> lock(inboxMutex_);
+    inbox_.emplace_back(std::move(replyName), std::move(values));
     return true;
 }
 
 void HostBridge::deliver() {
     // Replies that arrive while these are handled wait for the next frame.
     std::vector<std::pair<std::string, StringMap>> replies;
-    replies.swap(inbox_);
+    std::vector<std::string> warnings;
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        replies.swap(inbox_);
+        warnings.swap(warnings_);
+    }
+    for (const std::string& line : warnings) {
+        warn(line);
+    }
     for (const auto& [name, params] : replies) {
         std::shared_ptr<void> target;
         Handler handler;

@@ -7,6 +7,17 @@
 
 namespace {
 
+// Runs `work` now on the game thread, or queues it there from any other thread.
+template <class Work>
+void onGameThread(Work work) {
+    mx::Director& director = mx::Director::get();
+    if (director.isGameThread()) {
+        work();
+    } else {
+        director.post(std::move(work));
+    }
+}
+
 void dispatchTouches(mx::TouchPhase phase, int count, const int* ids, const float* xs,
                      const float* ys) {
     if (count <= 0 || !ids || !xs || !ys) {
@@ -17,7 +28,9 @@ void dispatchTouches(mx::TouchPhase phase, int count, const int* ids, const floa
     for (int i = 0; i < count; ++i) {
         touches.push_back({ids[i], {xs[i], ys[i]}});
     }
-    mx::Director::get().handleTouches(phase, touches);
+    onGameThread([phase, touches = std::move(touches)] {
+        mx::Director::get().handleTouches(phase, touches);
+    });
 }
 
 }  // namespace
@@ -43,15 +56,19 @@ void molarix_native_init(int width, int height) {
 
 // Lifecycle calls before the game has started have nothing to act on.
 void molarix_did_enter_background(void) {
-    if (mx::Director::get().hasView()) {
-        molarix::AppDelegate().applicationDidEnterBackground();
-    }
+    onGameThread([] {
+        if (mx::Director::get().hasView()) {
+            molarix::AppDelegate().applicationDidEnterBackground();
+        }
+    });
 }
 
 void molarix_will_enter_foreground(void) {
-    if (mx::Director::get().hasView()) {
-        molarix::AppDelegate().applicationWillEnterForeground();
-    }
+    onGameThread([] {
+        if (mx::Director::get().hasView()) {
+            molarix::AppDelegate().applicationWillEnterForeground();
+        }
+    });
 }
 
 void molarix_touches_began(int count, const int* ids, const float* xs, const float* ys) {
@@ -67,7 +84,7 @@ void molarix_touches_ended(int count, const int* ids, const float* xs, const flo
 }
 
 void molarix_back_key(void) {
-    mx::Director::get().handleBackKey();
+    onGameThread([] { mx::Director::get().handleBackKey(); });
 }
 
 int molarix_host_reply(const char* json) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Events.h"
@@ -168,6 +169,35 @@ TEST_F(HostBridgeReplyTest, UnparsableRepliesAreLoggedAndDropped) {
     }
     bridge.deliver();
     EXPECT_TRUE(calls.empty());
+}
+
+// Phone hosts answer from their UI thread: replies from other threads are queued
+// safely and delivered on the game thread; an unparsable one is logged there.
+TEST_F(HostBridgeReplyTest, RepliesFromOtherThreadsAreDeliveredOnTheGameThread) {
+    auto target = std::make_shared<int>(0);
+    std::vector<std::thread::id> deliveredOn;
+    bridge.addHandler("G", "ping", target,
+                      [&](const StringMap&) { deliveredOn.push_back(std::this_thread::get_id()); });
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < 4; ++t) {
+        hosts.emplace_back([this] {
+            for (int i = 0; i < 50; ++i) {
+                bridge.receive(R"({"calling_method_name":"ping"})");
+            }
+            bridge.receive("{broken");
+        });
+    }
+    for (auto& h : hosts) {
+        h.join();
+    }
+    ::testing::internal::CaptureStderr();
+    bridge.deliver();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(deliveredOn.size(), 200u);
+    for (auto id : deliveredOn) {
+        ASSERT_EQ(id, std::this_thread::get_id());
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
 }
 
 }  // namespace
