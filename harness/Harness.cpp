@@ -52,7 +52,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     config.seed = options_.seed;
     config.promoServer = options_.promoServer;
     config.http = options_.http;
-    config.quietLog = false;
+    config.quietLog = options_.quiet;
     config.verboseLog = options_.echoLog;
     config.logFile = options_.logFile;
     // Standard output belongs to whoever drives the harness.

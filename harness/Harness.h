@@ -28,11 +28,12 @@ struct HarnessOptions {
     bool window = false;       // draw into a real window (input still comes from the caller)
     int windowWidth = 768;     // the window's size in window units
     int windowHeight = 1024;
-    bool sound = false;        // play sound through the sound card
-    std::string promoServer;   // the promotion server's base address
-    mx::HttpOptions http;      // the HTTP client's bounds
-    bool echoLog = false;      // debug lines to standard error too (warnings always go there)
-    std::string logFile;       // warnings and errors are appended here too (empty: none)
+    bool sound = false;       // play sound through the sound card
+    std::string promoServer;  // the promotion server's base address
+    mx::HttpOptions http;     // the HTTP client's bounds
+    bool echoLog = false;     // debug lines to standard error too (warnings always go there)
+    std::string logFile;      // warnings and errors are appended here too (empty: none)
+    bool quiet = false;       // nothing on standard error (runs that provoke warnings)
 };
 
 struct TimedEvent {

@@ -146,7 +146,7 @@ bool WireBot::startJob(Item item, int clip) {
     mx::Node* node = nodeOf(item, clip);
     // Clips and wires are held by their middle; the tools work with their hit sprite.
     const bool tipped = item == Item::Glue || item == Item::Hook || item == Item::Weld;
-    job_.emplace();
+    job_ = Job();  // not emplace(): clang judges Job too early to be constructible
     job_->item = item;
     job_->clip = clip;
     job_->finger = Finger(node, tipped ? tipOf(node) : nullptr);

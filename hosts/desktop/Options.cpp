@@ -65,6 +65,10 @@ std::string usage() {
            "  --verbose            in a window: print every message the game sends its host\n"
            "  --more-games-url URL where \"more games\" leads (after the parental gate)\n"
            "  --privacy-url URL    where \"privacy policy\" leads (after the parental gate)\n"
+           "  --monkey N           N random events (taps and drags on buttons and tools, back\n"
+           "                       keys, background, host replies, restarts) on the headless\n"
+           "                       game with --seed S, checking the game and its store after\n"
+           "                       each; prints the seed and event number of a failure\n"
            "  --screenshot-dir DIR headless and autoplay runs save a PNG of each new screen\n"
            "  --version            the version\n"
            "  --help               this text\n"
@@ -117,6 +121,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                  return false;
              }
              o.visits = int(n);
+             return true;
+         }},
+        {"--monkey",
+         [&](const std::string& v) {
+             char* end = nullptr;
+             unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || v[0] == '-' || n < 1 || n > 100000000ull) {
+                 return false;
+             }
+             o.monkey = n;
              return true;
          }},
         {"--seconds",

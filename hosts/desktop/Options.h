@@ -29,6 +29,7 @@ struct Options {
     std::string privacyUrl = MOLARIX_PRIVACY_URL;
     double seconds = 90;  // length of a headless run, in game seconds
     int visits = 0;       // visits the autoplay plays; 0: until both patients start over
+    uint64_t monkey = 0;  // events of a monkey run; 0: no monkey
 };
 
 struct ParsedOptions {

@@ -9,6 +9,7 @@
 #include "engine/services/Log.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/Driver.h"
+#include "hosts/desktop/Monkey.h"
 #include "hosts/desktop/Options.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,17 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("molarix %s\n", MOLARIX_VERSION);
         return 0;
+    }
+    if (options.monkey > 0) {
+        molarix::MonkeyOptions mo;
+        mo.events = options.monkey;
+        mo.seed = options.seed.value_or(1);
+        mo.dataDir = options.dataDir;
+        mo.contentDir =
+            options.contentDir.empty() ? mx::Files::defaultContentDir() : options.contentDir;
+        mo.width = options.width;
+        mo.height = options.height;
+        return molarix::runMonkey(mo);
     }
     if (options.driver) {
         molarix::HarnessOptions ho;

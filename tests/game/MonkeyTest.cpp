@@ -33,6 +33,7 @@
 #include "harness/Harness.h"
 #include "harness/PlayWire.h"
 #include "harness/Playthrough.h"
+#include "harness/ProgressCheck.h"
 #include "tests/game/GameTest.h"
 #include "tests/support/TempDir.h"
 
@@ -865,27 +866,7 @@ class Monkey {
                       << " s after the last touch; stranded at " << stageName();
     }
 
-    void checkStore() {
-        const mx::Store& s = h_->director().store();
-        const std::string at = where();
-        auto in = [&at](const char* key, int value, std::set<int> domain) {
-            EXPECT_TRUE(domain.count(value)) << at << ": " << key << " = " << value;
-        };
-        in("characerSelect", s.getInt("characerSelect"), {1, 2});
-        in("mouthNumber", s.getInt("mouthNumber"), {1, 5, 7, 9});
-        in("mouthNumber2", s.getInt("mouthNumber2"), {1, 3, 5, 7});
-        in("mouthNumber3", s.getInt("mouthNumber3"), {1});
-        in("mouthNumber4", s.getInt("mouthNumber4"), {1});
-        in("rand", s.getInt("rand"), {1, 2, 3});
-        for (const char* key :
-             {"isFirst", "sound", "showedOnce", "char1Diag", "char2Diag", "char3Diag", "char4Diag",
-              "playingFirst", "playingFirst2", "playingFirst3", "playingFirst4"}) {
-            auto it = s.all().find(key);
-            EXPECT_TRUE(it != s.all().end() && it->second.type == mx::StoreType::Bool)
-                << at << ": " << key << " is no longer a stored flag";
-        }
-        EXPECT_TRUE(s.getBool("isFirst")) << at;
-    }
+    void checkStore() { EXPECT_EQ(progressProblem(h_->director().store()), "") << where(); }
 
     // The treatment screen's state, for a failure message.
     std::string describe() const {
