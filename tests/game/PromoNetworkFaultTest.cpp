@@ -1,7 +1,8 @@
 // The promotion client against a network that misbehaves: a server that is down,
 // never answers, trickles, drops the connection, sends a body without end or
 // redirects for ever. Each request, feed or picture, ends within the client's bounds
-// with a failure, nothing stored changes, and the game's frames run on meanwhile.
+// with a failure and nothing stored changes; and the game's frames run on while a
+// request hangs.
 #if MX_HAVE_HTTPLIB
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include "engine/core/Director.h"
+#include "game/promo/DetailForCrossPromotion.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/PromoTest.h"
 
@@ -21,8 +23,8 @@ using FaultHandler =
 struct Fault {
     const char* name;
     FaultHandler answer;
-    bool lasts;          // keeps the request open until the client's time is up
     const char* reason;  // part of the client's error text
+    long timeoutMs;      // the client's bound: short where the bound itself ends the request
 };
 
 const Fault kFaults[] = {
@@ -30,7 +32,7 @@ const Fault kFaults[] = {
      [](const httplib::Request&, httplib::Response&, mx::testing::LoopbackHttp& server) {
          server.hold();
      },
-     true, "timed out"},
+     "timed out", 400},
     {"trickles 10 bytes a second",
      [](const httplib::Request&, httplib::Response& res, mx::testing::LoopbackHttp& server) {
          res.set_chunked_content_provider("text/xml", [&server](size_t, httplib::DataSink& sink) {
@@ -40,7 +42,7 @@ const Fault kFaults[] = {
              return sink.write("<", 1);
          });
      },
-     true, "timed out"},
+     "timed out", 400},
     {"drops the connection mid-body",
      [](const httplib::Request&, httplib::Response& res, mx::testing::LoopbackHttp&) {
          res.set_chunked_content_provider("text/xml", [](size_t, httplib::DataSink& sink) {
@@ -48,7 +50,7 @@ const Fault kFaults[] = {
              return false;
          });
      },
-     false, "transfer closed"},
+     "transfer closed", 5000},
     {"50 MB without a declared size",
      [](const httplib::Request&, httplib::Response& res, mx::testing::LoopbackHttp&) {
          auto sent = std::make_shared<size_t>(0);
@@ -62,12 +64,12 @@ const Fault kFaults[] = {
              return sink.write(kMegabyte.data(), kMegabyte.size());
          });
      },
-     false, "body larger than"},
+     "body larger than", 5000},
     {"redirects to itself",
      [](const httplib::Request& req, httplib::Response& res, mx::testing::LoopbackHttp&) {
          res.set_redirect(req.path);
      },
-     false, "redirects followed"},
+     "redirects followed", 5000},
 };
 
 // A promotion server whose "/fault/..." routes misbehave as `fault` says.
@@ -79,37 +81,25 @@ PromoServer faultyServer(const Fault& fault) {
     });
 }
 
-HarnessOptions boundedOptions(const std::string& base) {
+HarnessOptions boundedOptions(const std::string& base, long timeoutMs) {
     HarnessOptions o;
     o.promoServer = base;
-    o.http.connectTimeoutMs = 400;
-    o.http.totalTimeoutMs = 400;
+    o.http.connectTimeoutMs = timeoutMs;
+    o.http.totalTimeoutMs = timeoutMs;
     return o;
-}
-
-// Frames keep coming while a request that lasts is still open.
-void expectFramesRunWhileOpen(Harness& h, const Fault& fault) {
-    if (!fault.lasts) {
-        return;
-    }
-    const size_t frames = h.director().frameCount();
-    h.stepFrames(30);
-    EXPECT_EQ(h.director().frameCount(), frames + 30);
-    EXPECT_GT(h.director().http().pending(), 0u) << "the request is still open";
 }
 
 TEST(PromoNetworkFaults, AFeedRequestEndsWithAFailureAndChangesNothing) {
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
         PromoServer server = faultyServer(fault);
-        Harness h(boundedOptions(server.http.url("/fault")));
+        Harness h(boundedOptions(server.http.url("/fault"), fault.timeoutMs));
         seedEarlierFeed(h);
         const auto before = promoKeys(h);
         h.launch(768, 1024);
         h.stepFrames(1);
         ASSERT_TRUE(h.hostReply(R"({"calling_method_name":"getInformationOfDevice"})"));
         h.stepFrames(1);
-        expectFramesRunWhileOpen(h, fault);
         ASSERT_TRUE(settle(h)) << "ended within the client's bounds";
         EXPECT_TRUE(loggedPart(h, "response failed"));
         EXPECT_TRUE(loggedPart(h, fault.reason)) << fault.reason;
@@ -122,17 +112,15 @@ TEST(PromoNetworkFaults, APictureRequestEndsWithAFailureAndStoresNoPicture) {
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
         PromoServer server = faultyServer(fault);
-        server.setFeed(feedXml({{"Faulty Pictures", "u", "p", server.http.url("/fault/app.png")}}));
-        Harness h(boundedOptions(server.http.url()));
+        Harness h(boundedOptions(server.http.url(), fault.timeoutMs));
         seedEarlierFeed(h);
         h.launch(768, 1024);
-        h.stepFrames(1);
-        ASSERT_TRUE(h.hostReply(R"({"calling_method_name":"getInformationOfDevice"})"));
-        h.stepFrames(1);
-        ASSERT_TRUE(h.director().http().waitUntilFinished(std::chrono::seconds(5)));
-        h.stepFrames(1);  // the feed lands and the picture is asked for
-        ASSERT_EQ(h.director().store().getString("APPP_TO_SHOW_NAME"), "Faulty Pictures");
-        expectFramesRunWhileOpen(h, fault);
+        // A stored feed of one app whose picture comes from the faulty route.
+        mx::Store& store = h.director().store();
+        store.setString("cp_app_name", "Faulty Pictures");
+        store.setString("cp_app_image_url", server.http.url("/fault/app.png"));
+        DetailForCrossPromotion::create()->setNextItemtoShow();
+        ASSERT_EQ(store.getString("APPP_TO_SHOW_NAME"), "Faulty Pictures");
         ASSERT_TRUE(settle(h)) << "ended within the client's bounds";
         EXPECT_TRUE(loggedPart(h, "response failed"));
         EXPECT_TRUE(loggedPart(h, fault.reason)) << fault.reason;
@@ -143,9 +131,35 @@ TEST(PromoNetworkFaults, APictureRequestEndsWithAFailureAndStoresNoPicture) {
     }
 }
 
+TEST(PromoNetworkFaults, TheGameRunsOnWhileARequestHangs) {
+    // The client's bounds are far away here: only the server decides when it answers.
+    PromoServer server([](httplib::Server& s, mx::testing::LoopbackHttp& self) {
+        s.Get("/held/cpp.php", [&self](const httplib::Request&, httplib::Response& res) {
+            self.hold();
+            res.set_content(feedXml({{"Held Feed", "u", "p", ""}}), "text/xml");
+        });
+    });
+    HarnessOptions o = promoOptions(server);
+    o.promoServer += "/held";
+    Harness h(o);
+    h.launch(768, 1024);
+    h.stepFrames(1);
+    ASSERT_TRUE(h.hostReply(R"({"calling_method_name":"getInformationOfDevice"})"));
+    h.stepFrames(1);
+    ASSERT_TRUE(server.http.waitForHeld(1));
+    const size_t frames = h.director().frameCount();
+    h.step(2.0);
+    EXPECT_EQ(h.director().frameCount(), frames + 120) << "no frame waits for the network";
+    EXPECT_GT(h.director().http().pending(), 0u);
+    EXPECT_EQ(h.sceneName(), "HelloWorld");
+    server.http.release();
+    ASSERT_TRUE(settle(h));
+    EXPECT_EQ(h.director().store().getString("cp_app_name"), "Held Feed");
+}
+
 TEST(PromoNetworkFaults, AServerThatIsDownFailsAtOnce) {
     mx::testing::RefusingPort down;
-    Harness h(boundedOptions("http://127.0.0.1:" + std::to_string(down.port())));
+    Harness h(boundedOptions("http://127.0.0.1:" + std::to_string(down.port()), 5000));
     seedEarlierFeed(h);
     const auto before = promoKeys(h);
     launchAndFetch(h);
