@@ -5,8 +5,9 @@ screenshot of each, for people to look the layout over at different window sizes
     contact-sheet.py BINARY OUTDIR WxH [WxH ...]
 
 Each screen is reached the way a player gets there: the stored progress is set so that
-picking patient 1 opens it, and the treatment screens are played through with drags
-aimed from the node tree. Pictures go to OUTDIR/<size>/NN-<screen>.png.
+picking patient 1 opens it (the drilling and braces screens, deeper in a visit, are opened
+with the driver's "open"), and the treatment screens are played through with drags aimed from
+the node tree. Pictures go to OUTDIR/<size>/NN-<screen>.png.
 """
 import json
 import os
