@@ -1,6 +1,5 @@
 #include "hosts/desktop/AutoplayTreatments.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "engine/core/Sprite.h"
 #include "harness/PlayDrill.h"
+#include "harness/PlayPlan.h"
 #include "harness/PlayWire.h"
 #include "harness/Playthrough.h"
 
@@ -21,39 +21,8 @@ constexpr int kRinseMoves = 67;
 constexpr mx::Vec2 kLeaveTouch{0.8f, 0.6f};
 const char* const kDirtFiles[] = {"green-drit.png", "green-dirt-2.png"};
 
-using Nodes = std::vector<const mx::Node*>;
-
-// A screen's play as a queue of steps, each with what it does. Each frame runs the
-// current step once; a step says when it is done, and the next one starts on the
-// next frame.
-class Steps {
-  public:
-    using Step = std::function<bool()>;
-    // Later steps are labelled `what` until the next call.
-    void doing(std::string what) { label_ = std::move(what); }
-    void then(Step step) { queue_.push_back({label_, std::move(step)}); }
-    void run() {
-        if (!queue_.empty() && queue_.front().step()) {
-            queue_.pop_front();
-        }
-    }
-    std::string current() const {
-        return queue_.empty() ? "nothing left to do" : queue_.front().what;
-    }
-
-  private:
-    struct Labelled {
-        std::string what;
-        Step step;
-    };
-    std::deque<Labelled> queue_;
-    std::string label_;
-};
-
-// The game lets the player go on: these tools stand still in view and touch is on.
-bool ready(const Nodes& tools) {
-    return play::shownAndStill(tools) && play::screenTakesTouches();
-}
+using play::Nodes;
+using play::ready;
 
 class TreatmentPlayer : public ScreenPlayer {
   public:
@@ -73,52 +42,17 @@ class TreatmentPlayer : public ScreenPlayer {
     // expected, so the bot's patience runs out and it reports the screen.
     virtual bool plan() = 0;
 
-    void waitUntil(std::function<bool()> done) { steps_.then(std::move(done)); }
-
-    // Picks the tool up and leads it to the calibration point to learn how it
-    // follows; the finger stays down.
+    void waitUntil(std::function<bool()> done) { steps_.waitUntil(std::move(done)); }
     play::Finger& pickUp(mx::Node* tool, mx::Node* tip, Nodes others) {
-        play::Finger& finger = fingers_.emplace_back(tool, tip);
-        steps_.then([&finger, others] {
-            finger.grab(others);
-            return true;
-        });
-        steps_.then([&finger] {
-            finger.moveTo(play::calibrationPoint());
-            return true;
-        });
-        steps_.then([&finger] {
-            finger.learnFollow();
-            return true;
-        });
-        return finger;
+        return steps_.pickUp(tool, tip, std::move(others));
     }
-
-    void letGo(play::Finger& finger) {
-        steps_.then([&finger] {
-            finger.lift();
-            return true;
-        });
-    }
-
-    // Picks the tool up, makes `moves` moves that put its tip on `target`, lets go.
+    void letGo(play::Finger& finger) { steps_.letGo(finger); }
     void useTool(mx::Node* tool, mx::Node* tip, Nodes others, std::function<mx::Vec2()> target,
                  int moves) {
-        play::Finger& finger = pickUp(tool, tip, std::move(others));
-        moveOver(finger, std::move(target), moves);
-        letGo(finger);
+        steps_.useTool(tool, tip, std::move(others), std::move(target), moves);
     }
-
     void moveOver(play::Finger& finger, std::function<mx::Vec2()> target, int moves) {
-        auto done = std::make_shared<int>(0);
-        auto at = std::make_shared<mx::Vec2>();
-        steps_.then([&finger, target = std::move(target), moves, done, at] {
-            if (*done == 0) {
-                *at = finger.aim(target());
-            }
-            finger.moveTo(play::scrub(*at, *done));
-            return ++*done >= moves;
-        });
+        steps_.moveOver(finger, std::move(target), moves);
     }
 
     // Brush, hose and suction, each once the game is ready for it.
@@ -142,12 +76,11 @@ class TreatmentPlayer : public ScreenPlayer {
             s.suction, nullptr, s.toolsBut(s.suction), [s] { return play::boxCentre(s.drool); }, 1);
     }
 
-    Steps steps_;
+    play::Plan steps_;
 
   private:
     bool planned_ = false;
     bool found_ = false;
-    std::deque<play::Finger> fingers_;  // steps hold references: a deque keeps them in place
 };
 
 class CleaningPlayer final : public TreatmentPlayer {
@@ -230,27 +163,15 @@ class BrushingPlayer final : public TreatmentPlayer {
 };
 
 // The drilling visit by the harness's drilling play.
-class DrillingPlayer final : public ScreenPlayer {
-  public:
-    void step(double) override {
-        if (!planned_) {
-            planned_ = true;
-            const play::DrillingScene s = play::findDrilling();
-            found_ = s.complete();
-            if (found_) {
-                play::planDrilling(plan_, s);
-            }
+class DrillingPlayer final : public TreatmentPlayer {
+    bool plan() override {
+        const play::DrillingScene s = play::findDrilling();
+        if (!s.complete()) {
+            return false;
         }
-        plan_.run();
+        play::planDrilling(steps_, s);
+        return true;
     }
-    std::string doing() const override {
-        return planned_ && !found_ ? "the screen's tools were not found" : plan_.current();
-    }
-
-  private:
-    bool planned_ = false;
-    bool found_ = false;
-    play::Plan plan_;
 };
 
 }  // namespace
