@@ -201,6 +201,14 @@ void Autoplay::visitEnded() {
     }
 }
 
+int Autoplay::runEnded() {
+    if (!done_) {
+        fail("the game stopped on " + screen_ + " before the visits were played (visit " +
+             std::to_string(visit_) + ")");
+    }
+    return exitStatus();
+}
+
 void Autoplay::update() {
     mx::Director* director = mx::Director::current();
     if (done_ || !director || director->isInTransition() || director->hasEnded()) {

@@ -65,6 +65,9 @@ class Autoplay {
     bool done() const { return done_; }
     // 0 when every screen was finished; 1 when one could not be.
     int exitStatus() const { return failed_ ? 1 : 0; }
+    // The game has stopped running (ended, or its window closed): the exit status, and a
+    // message when the bot had not played its visits.
+    int runEnded();
     // What went wrong, or "".
     const std::string& failure() const { return failure_; }
     const std::vector<FinishedScreen>& finished() const { return finished_; }

@@ -144,7 +144,7 @@ int runWindow(const Options& options, bool& noDisplay) {
             SDL_Delay(Uint32((interval - spent) * 1000.0));
         }
     }
-    const int status = bot ? bot->exitStatus() : 0;
+    const int status = bot ? bot->runEnded() : 0;
     bot.reset();
     mx::Director::uninstall();
     return status;
@@ -219,7 +219,7 @@ int runHeadless(const Options& options) {
         }
     }
     std::fflush(stdout);
-    return bot ? bot->exitStatus() : 0;
+    return bot ? bot->runEnded() : 0;
 }
 
 }  // namespace molarix

@@ -113,5 +113,16 @@ TEST_F(GameTest, AutoplayStopsWhenAVisitIsLeftForTheTitle) {
         << bot.failure();
 }
 
+TEST_F(GameTest, AutoplayStoppedBeforeItsVisitsArePlayedFails) {
+    Autoplay bot(quiet(1));
+    runBot(h, bot, 10);
+    ASSERT_FALSE(bot.done());
+    EXPECT_EQ(bot.runEnded(), 1);
+    EXPECT_NE(
+        bot.failure().find("the game stopped on DiagnosisBrace before the visits were played"),
+        std::string::npos)
+        << bot.failure();
+}
+
 }  // namespace
 }  // namespace molarix::testing
