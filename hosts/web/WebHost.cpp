@@ -37,7 +37,8 @@ struct WebHost {
     double owed = 0;
     bool mouseDown = false;
     bool shownFirstFrame = false;
-    std::string answer;  // the last exported call's text
+    bool paused = false;  // the page's parental gate is up
+    std::string answer;   // the last exported call's text
 };
 
 WebHost& host() {
@@ -143,6 +144,10 @@ void frame() {
     WebHost& h = host();
     const double now = emscripten_get_now() / 1000.0;
     const double interval = mx::Director::get().getAnimationInterval();
+    if (h.paused) {
+        h.lastTime = now;  // no time passes for the game while it waits
+        return;
+    }
     h.owed += h.lastTime > 0 ? now - h.lastTime : interval;
     h.lastTime = now;
     int frames = 0;
@@ -270,14 +275,12 @@ EMSCRIPTEN_KEEPALIVE const char* molarix_web_tree() {
     return host().answer.c_str();
 }
 
-// Pauses or resumes the game as the page's parental gate opens and closes.
+// Holds the game still while the page's parental gate is up: no frames run and the
+// touches meant for the gate never reach it. (Not a trip to the background: the game
+// is still in front of the player.)
 EMSCRIPTEN_KEEPALIVE void molarix_web_pause(int paused) {
-    if (paused) {
-        host().touches.clear();
-        molarix_did_enter_background();
-    } else {
-        molarix_will_enter_foreground();
-    }
+    host().paused = paused != 0;
+    host().touches.clear();
 }
 
 }  // extern "C"

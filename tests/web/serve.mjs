@@ -12,10 +12,12 @@ const TYPES = {
 };
 
 // Serves `dir` on 127.0.0.1:`port` (0: any free port); resolves to { server, url }.
-export function serve(dir, port = 0, onRequest = () => {}) {
+// `routes` maps a path to a handler (req, res) that answers it instead of a file.
+export function serve(dir, port = 0, onRequest = () => {}, routes = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    if (routes[url.pathname]) { routes[url.pathname](req, res); onRequest(req, 200, 0); return; }
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (!file.startsWith(root + path.sep) && file !== root) { res.writeHead(403).end(); return; }
     if (file === root) file = path.join(root, 'molarix.html');

@@ -240,7 +240,22 @@ async function main() {
     console.log(`SKIP web test: chromium cannot start here (${e.message.split('\n')[0]})`); return 0;
   }
   const requests = [];
-  const { server, url } = await serve(site, 0, (req, status, bytes) => requests.push({ path: req.url, status, bytes }));
+  const clicks = [];
+  let clickArrived = () => {};
+  const firstClick = new Promise((resolve) => { clickArrived = resolve; });
+  // A promotion feed of two apps, served from the page's own origin (a browser fetches
+  // another origin only where that server allows it), and the click report it logs.
+  const routes = {
+    '/cpp.php': (req, res) => {
+      const base = `http://${req.headers.host}`;
+      const game = (name, text) => `<game><name>${name}</name><url>https://apps.molarix.example/${name.replace(/ /g, '-')}</url>` +
+        `<promotext>${text}</promotext><image>${base}/icon.png</image></game>`;
+      res.writeHead(200, { 'Content-Type': 'text/xml' });
+      res.end(`<?xml version="1.0"?><xml><games>${game('Brushy Bear', 'Brush every tooth.')}${game('Puddle Jumpers', 'Splash with frogs.')}</games></xml>`);
+    },
+    '/download.php': (req, res) => { clicks.push(req.url); clickArrived(); res.writeHead(200).end('ok'); },
+  };
+  const { server, url } = await serve(site, 0, (req, status, bytes) => requests.push({ path: req.url, status, bytes }), routes);
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'molarix-web-'));
   try {
     // 1. Budgets: the download and the first title frame, running on its own clock.
@@ -301,6 +316,45 @@ async function main() {
     });
     check('10,000 random taps on the parental gate open nothing', monkey.opens === 0, `${monkey.gates} gates shown, ${monkey.opens} links opened`);
     await gated.close();
+
+    // The promotion feed through the browser's fetch: the picked app's picture is saved,
+    // and a trip to the background and back shows the popup about 6 s later.
+    const promo = await browser.newContext({ viewport: SIZE, deviceScaleFactor: 1 });
+    page = await promo.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    if (process.env.MOLARIX_WEB_DEBUG) { page.on('crash', () => console.log('page crashed')); page.on('close', () => console.log('page closed')); page.on('console', (m) => console.log('console', m.text().slice(0, 150))); }
+    await page.goto(url + `/molarix.html?stepped&seed=${SEED}&promoServer=${encodeURIComponent(url)}`);
+    await waitForStart(page);
+    await game.step(page, 60);
+    const saved = await page.waitForFunction(() => {
+      Module._molarix_web_step(1);  // completions are delivered by the game's frames
+      return FS.readdir('/data').find((f) => /^img\d+\.png$/.test(f)) || false;
+    }, null, { polling: 20, timeout: 15000 }).then((h) => h.jsonValue()).catch(() => null);
+    check('the promotion feed is fetched and its picture saved', saved !== null, saved ||
+      `no picture in /data; requests ${requests.filter((r) => !r.path.startsWith('/molarix')).map((r) => r.path.split('?')[0]).join(' ')}; messages ${(await game.messages(page)).map((m) => m.calling_method_name).join(' ')}`);
+    const popupShown = async () => (await game.find(page, 'cp_popup_bg.png')).some((n) => n.shown);
+    await page.evaluate(() => { Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }); document.dispatchEvent(new Event('visibilitychange')); });
+    await page.evaluate(() => { Object.defineProperty(document, 'hidden', { configurable: true, get: () => false }); document.dispatchEvent(new Event('visibilitychange')); });
+    await game.step(page, 300);
+    const early = await popupShown();
+    await game.step(page, 90);
+    check('back from the background, the promotion popup shows after 6 s', !early && (await popupShown()));
+    const ok = saved && (await game.find(page, 'cp_ok_button.png')).find((n) => n.kind === 'MenuItem' && n.shown);
+    if (ok) {
+      const promoFinger = await pointer(page);
+      await promoFinger.tap(centre(ok));
+      await game.step(page, 30);
+      const clicked = await page.waitForFunction(() => { Module._molarix_web_step(1); return !document.getElementById('gate').hidden; }, null, { polling: 20, timeout: 5000 }).then(() => true).catch(() => false);
+      await Promise.race([firstClick, new Promise((resolve) => setTimeout(resolve, 5000))]);
+      const names = (await game.messages(page)).map((m) => m.calling_method_name);
+      check('OK asks for the promoted app (behind the parental gate) and reports the click',
+        clicked && names.includes('openCrossPromoteApp') && clicks.length === 1, `gate ${clicked}, reports ${clicks.length}: ${clicks[0] || ''}`);
+      await page.click('#gate-back');
+    } else {
+      check('OK asks for the promoted app (behind the parental gate) and reports the click', false, 'no OK button');
+    }
+    await promo.close();
+
 
     // 2. Stepped: the same moments as the desktop renderer.
     const stepped = await browser.newContext({ viewport: SIZE, deviceScaleFactor: 1 });
