@@ -380,7 +380,6 @@ TEST_F(WireBraceTest, ANewTouchWhileAnItemIsHeldLetsGoOfIt) {
     Hand lost(h, screen->clip(0));
     lost.grab();
     lost.calibrate();  // its touch end never comes
-    Hand again(h, screen->clip(0));
     touchAt(h, mx::TouchPhase::Began, boxCentre(screen->tray()));
     h.stepFrames(1);
     EXPECT_EQ(screen->heldTool(), nullptr);
