@@ -4,22 +4,17 @@
 #if MX_HAVE_HTTPLIB
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Director.h"
 #include "game/promo/ShowCrossPromo.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/PromoTest.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace molarix::testing {
@@ -32,35 +27,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
     chmod(path.c_str(), 0644);  // nginx's workers may read as "nobody"
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Waits (bounded) for `ready` to hold, looking again whenever something in `dir`
-// is written or `pid` ends; never sleeps.
-bool waitFor(const std::string& dir, pid_t pid, const std::function<bool()>& ready) {
-    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_MOVED_TO);
-    int process = int(syscall(SYS_pidfd_open, pid, 0));
-    bool ok = false;
-    for (int round = 0; round < 1000 && !(ok = ready()); ++round) {
-        pollfd fds[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
-        if (poll(fds, 2, 5000) <= 0 || (fds[1].revents & POLLIN)) {
-            ok = ready();
-            break;
-        }
-        char drain[4096];
-        while (read(watch, drain, sizeof drain) > 0) {
-        }
-    }
-    close(process);
-    close(watch);
-    return ok;
-}
-
 // nginx in the foreground with a configuration of the test's own, in a fresh folder.
 class Nginx {
   public:
@@ -69,14 +35,13 @@ class Nginx {
         std::filesystem::create_directories(www());
         chmod(www().c_str(), 0755);
     }
-    ~Nginx() { stop(); }
 
     std::string www() const { return dir_.file("www"); }
     std::string url(const std::string& path = "") const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
-    std::string accessLog() const { return readFile(dir_.file("access.log")); }
-    std::string errorLog() const { return readFile(dir_.file("error.log")); }
+    std::string accessLog() const { return mx::testing::readFile(dir_.file("access.log")); }
+    std::string errorLog() const { return mx::testing::readFile(dir_.file("error.log")); }
 
     // Starts it; false (with its error log) when it does not come up.
     bool start() {
@@ -90,38 +55,25 @@ class Nginx {
             << "/uwsgi;\n  scgi_temp_path " << d << "/scgi;\n"
             << "  types { image/png png; text/xml php; }\n  default_type text/plain;\n"
             << "  server { listen 127.0.0.1:" << port_ << "; root " << www() << "; }\n}\n";
-        stop();
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string conf = d + "/nginx.conf", errors = d + "/error.log";
-            execl(kNginx, "nginx", "-p", d.c_str(), "-c", conf.c_str(), "-e", errors.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const std::string conf = d + "/nginx.conf", errors = d + "/error.log";
         // The pid file is written once the listening socket is open.
         const std::string pidFile = d + "/nginx.pid";
-        return pid_ > 0 && waitFor(d, pid_, [&] { return !readFile(pidFile).empty(); }) &&
-               waitpid(pid_, nullptr, WNOHANG) == 0;
-    }
-
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
+        std::remove(pidFile.c_str());
+        return nginx_.start({kNginx, "-p", d, "-c", conf, "-e", errors}, d + "/output.txt") &&
+               nginx_.waitFor(d, [&] { return !mx::testing::readFile(pidFile).empty(); }) &&
+               nginx_.running();
     }
 
     // Waits (bounded) until the access log holds `text`.
     bool waitForLogged(const std::string& text) {
-        return waitFor(dir_.path(), pid_,
-                       [&] { return accessLog().find(text) != std::string::npos; });
+        return nginx_.waitFor(dir_.path(),
+                              [&] { return accessLog().find(text) != std::string::npos; });
     }
 
   private:
     mx::testing::TempDir dir_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    mx::testing::ChildProcess nginx_;
 };
 
 TEST(PromoNginx, FeedPictureAndPopupAgainstDebiansNginx) {
