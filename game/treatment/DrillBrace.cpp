@@ -176,10 +176,14 @@ void DrillBrace::createTools() {
     drill_ = tool(kDrillRow, drillTip_);
     injection_ = tool(kInjectionRow, injectionTip_);
     laser_ = tool(kLaserRow, laserTip_);
-    auto raiseAndHint = [this](mx::Sprite* sprite, const char* hint) {
-        return [this, sprite, hint] {
+    // The dragged tool goes in front; its hint shows while its stage runs (a tool dragged
+    // on after its work is done calls for nothing).
+    auto raiseAndHint = [this](mx::Sprite* sprite, const char* hint, Stage stage) {
+        return [this, sprite, hint, stage] {
             sprite->setLocalZOrder(kHeldZ);
-            showHint(hint);
+            if (drillingStage() == stage) {
+                showHint(hint);
+            }
         };
     };
     auto audio = []() -> mx::Audio& { return mx::Director::get().audio(); };
@@ -189,7 +193,7 @@ void DrillBrace::createTools() {
         .tip = drillTip_,
         .done = &drillDone_,
         .ready = [this] { return drillReady_ && drillingStage() == Stage::Drill; },
-        .dragged = raiseAndHint(drill_, kDrillHint),
+        .dragged = raiseAndHint(drill_, kDrillHint, Stage::Drill),
         .targets = kDrillSpots,
         .onTarget =
             [this](int i) {
@@ -220,7 +224,7 @@ void DrillBrace::createTools() {
         .tip = injectionTip_,
         .done = &injectionDone_,
         .ready = [this] { return injectionReady_ && drillingStage() == Stage::Injection; },
-        .dragged = raiseAndHint(injection_, kInjectionHint),
+        .dragged = raiseAndHint(injection_, kInjectionHint, Stage::Injection),
         .targets = kInjectionSpots,
         .onTarget =
             [this](int i) {
@@ -250,7 +254,7 @@ void DrillBrace::createTools() {
         .heldPicture = kLaserOn,
         .trayPicture = kLaserRow.picture,
         .ready = [this] { return laserReady_ && drillingStage() == Stage::Laser; },
-        .dragged = raiseAndHint(laser_, kLaserHint),
+        .dragged = raiseAndHint(laser_, kLaserHint, Stage::Laser),
         .targets = kLaserSpots,
         .onTarget =
             [this](int i) {

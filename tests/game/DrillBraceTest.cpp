@@ -203,6 +203,32 @@ TEST_F(DrillBraceTest, ToolsOutOfTurnBounceTheToolToUse) {
     EXPECT_EQ(screen->drillingStage(), Stage::Injection);
 }
 
+TEST_F(DrillBraceTest, TheHintShowsWhileDraggingAndTheDrillDraggedOnAfterItsStageDoesNothing) {
+    settle();
+    Hand hand(h, s.drill);
+    hand.grab(s.toolsBut(s.drill));
+    hand.moveTo(play::calibrationPoint());
+    EXPECT_TRUE(screen->toolHint()->isVisible());
+    EXPECT_EQ(screen->toolHint()->getTextureFile(), "drillHInt.png");
+    h.step(0.4);
+    for (const mx::Node* spot : s.drillSpots) {
+        hand.moveOver(rectangleACentre(s.mouth, spot), 1);
+        EXPECT_FALSE(screen->toolHint()->isVisible()) << "hidden on a hit";
+    }
+    EXPECT_EQ(screen->drillingStage(), Stage::Injection) << "on the move of the third hit";
+    h.step(1.0);
+    const int chimes = effectCount(h, "chimes_roll.mp3");
+    for (int i = 0; i < 10; ++i) {
+        hand.moveOver(rectangleACentre(s.mouth, s.drillSpots[i % 3]), 1);
+    }
+    EXPECT_FALSE(screen->toolHint()->isVisible());
+    h.step(1.0);
+    EXPECT_EQ(effectCount(h, "chimes_roll.mp3"), chimes);
+    EXPECT_EQ(screen->drillingStage(), Stage::Injection);
+    hand.lift();
+    EXPECT_EQ(effectsOps(h, "stop_all"), 1);
+}
+
 TEST_F(DrillBraceTest, TheInjectionWorksEachSpotWithTouchOffForAboutThreeSeconds) {
     playDrill();
     settle();
@@ -315,11 +341,11 @@ TEST(DrillBraceMouth, ThePortraitShowsTheStagesMouthButTheFirstAfterAFinishedVis
         {1, 1, true, "mouth-1.png"}, {1, 1, false, "mouth-2.png"}, {1, 5, false, "mouth-5.png"},
         {2, 1, true, "mouth-1.png"}, {2, 1, false, "mouth-2.png"}, {2, 3, true, "mouth-3.png"},
     };
+    Harness h;
+    h.launch(768, 1024);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "patient " << c.patient << " stage " << c.stage
                                           << (c.firstVisit ? " first visit" : ""));
-        Harness h;
-        h.launch(768, 1024);
         h.director().store().setBool(c.patient == 2 ? "playingFirst2" : "playingFirst",
                                      c.firstVisit);
         auto* screen = openScreen<DrillBrace>(h, ScreenId::Drill, c.patient, c.stage);
