@@ -104,22 +104,32 @@ def gradient(svg, gid, top, bottom, y0=0, y1=None):
     return "url(#%s)" % gid
 
 
+# Backgrounds are stretched to the window's shape. Drawn at 768 x 1306 (between the
+# 3:4 tablet and the 19.5:9 phone), they are squashed to 0.78 of their height on a
+# tablet and stretched 1.27 times on the tallest phone, and nearly unchanged on a 9:16
+# phone: every prop is drawn to read at either, and nothing is a hard-edged circle.
+BG_W, BG_H = 768, 1306
+
+
 # ---- title screen ----------------------------------------------------------
 
 
 def splash_bg(out):
-    W, H = 768, 1024
+    W, H = BG_W, BG_H
+    k = H / 1024.0  # places drawn for 1024 high move down with the height; sizes stay
+    hill = 209  # the hills keep their share of the height
     svg = Svg(W, H, 6)
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "sky", "#7DB8FA", "#D4ECFF")))
-    sunburst(svg, 384, 205, 22, 1100, "#FFFFFF", 0.16)
-    soft_glow(svg, 384, 205, 300, 0.45)
-    cloud(svg, 110, 390, 62, 1.0)
-    cloud(svg, 660, 330, 48, 1.0)
-    cloud(svg, 600, 960 - 520, 30, 0.9, 4)
+    sunburst(svg, 384, 205 * k, 22, 1300, "#FFFFFF", 0.16)
+    soft_glow(svg, 384, 205 * k, 300, 0.45)
+    cloud(svg, 110, 390 * k, 62, 1.0)
+    cloud(svg, 660, 330 * k, 48, 1.0)
+    cloud(svg, 600, 440 * k, 30, 0.9, 4)
     # rolling hills
-    svg.part("M-20 760 C120 690 260 700 400 760 C520 810 640 720 800 700 L800 1044 L-20 1044 Z",
+    svg.add('<g transform="translate(0 %d)">' % hill)
+    svg.part("M-20 760 C120 690 260 700 400 760 C520 810 640 720 800 700 L800 1120 L-20 1120 Z",
              "#A8E3CF", off=(0, 14), sw=6)
-    svg.part("M-20 850 C140 800 300 810 420 860 C560 915 680 840 800 830 L800 1044 L-20 1044 Z",
+    svg.part("M-20 850 C140 800 300 810 420 860 C560 915 680 840 800 830 L800 1120 L-20 1120 Z",
              PAL["mint"], off=(0, 14), sw=6)
     # little flowers and grass tufts on the hills
     rnd = random.Random(7)
@@ -132,23 +142,17 @@ def splash_bg(out):
     for x, y in ((240, 790), (450, 840), (690, 780), (60, 990), (420, 990)):
         svg.line("M%d %d q-4 -16 -10 -20 M%d %d q0 -18 2 -24 M%d %d q4 -14 12 -18" % (x, y, x + 4, y, x + 8, y),
                  shade(PAL["mint"], 0.7), 4)
+    svg.add("</g>")
     # floating bubbles and sparkles
     for x, y, r in ((60, 560, 26), (720, 560, 22), (690, 120, 24), (80, 150, 20), (200, 600, 16), (740, 700, 16)):
-        soft_glow(svg, x, y, r, 0.7)
+        soft_glow(svg, x, y * k, r, 0.7)
     for x, y, r, c in ((120, 60, 16, PAL["sunny"]), (650, 40, 12, "#FFFFFF"), (40, 300, 11, "#FFFFFF"),
                        (730, 250, 15, PAL["sunny"]), (500, 640, 10, "#FFFFFF"), (320, 470, 9, PAL["sunny"])):
-        sparkle(svg, x, y, r, c, 3)
+        sparkle(svg, x, y * k, r, c, 3)
     svg.save("splash-bg", out)
 
 
 # ---- the dentist's room -----------------------------------------------------
-
-
-# Backgrounds are stretched to the window's shape. Drawn at 768 x 1306 (between the
-# 3:4 tablet and the 19.5:9 phone), they are squashed to 0.78 of their height on a
-# tablet and stretched 1.27 times on the tallest phone, and nearly unchanged on a 9:16
-# phone: every prop is drawn to read at either, and nothing is a hard-edged circle.
-BG_W, BG_H = 768, 1306
 
 
 def game_bg(out):
@@ -261,11 +265,12 @@ def game_bg(out):
 
 
 def final_bg(out):
-    W, H = 768, 1024
+    W, H = BG_W, BG_H
+    ky = H / 1024.0  # places drawn for 1024 high move down with the height
     svg = Svg(W, H, 6)
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "fin", "#E6DAFF", "#FFE9C4")))
-    sunburst(svg, 384, 520, 24, 1200, "#FFFFFF", 0.3)
-    soft_glow(svg, 384, 520, 420, 0.5)
+    sunburst(svg, 384, 520 * ky, 24, 1400, "#FFFFFF", 0.3)
+    soft_glow(svg, 384, 520 * ky, 420, 0.5)
     # two rows of bunting
     cols = [PAL["coral"], PAL["sunny"], PAL["mint"], PAL["sky"], PAL["lilac"]]
     for row, (y0, sag) in enumerate(((30, 60), (110, 50))):
@@ -279,9 +284,9 @@ def final_bg(out):
     # confetti
     rnd = random.Random(3)
     for k in range(46):
-        x, y = rnd.uniform(10, 758), rnd.uniform(180, 1000)
+        x, y = rnd.uniform(10, 758), rnd.uniform(180, 1000) * ky
         c = cols[k % 5]
-        if 200 < x < 570 and 300 < y < 1000:
+        if 200 < x < 570 and 300 * ky < y:
             continue  # keep the patient's place calm
         if k % 3 == 0:
             svg.part(star(x, y, 13, 6), c, off=(0, 2), sw=3)
@@ -291,14 +296,14 @@ def final_bg(out):
         else:
             svg.flat(circle(x, y, 7), c, 3)
     # balloons at the sides
-    for x, y, c in ((80, 330, PAL["coral"]), (140, 420, PAL["sky"]), (690, 340, PAL["mint"]), (630, 440, PAL["sunny"])):
+    for x, y, c in ((80, 330 * ky, PAL["coral"]), (140, 420 * ky, PAL["sky"]), (690, 340 * ky, PAL["mint"]), (630, 440 * ky, PAL["sunny"])):
         svg.line("M%d %d q-14 60 6 120 q14 50 -4 100" % (x, y + 58), OUT, 3)
         svg.part(ellipse(x, y, 44, 56), c, off=(8, 8), hl=svg.hl_blob(x - 16, y - 22, 9, 16, 20, 0.7), sw=5)
         svg.part(poly([(x - 8, y + 64), (x + 8, y + 64), (x, y + 54)]), c, off=(0, 0), sw=3)
-    svg.part("M-20 880 H788 V1044 H-20 Z", "#FFD9A0", off=(0, -8), sw=6)
-    sparkle(svg, 384, 190, 18, PAL["sunny"], 4)
-    sparkle(svg, 250, 250, 11, "#FFFFFF", 3)
-    sparkle(svg, 520, 240, 13, "#FFFFFF", 3)
+    svg.part("M-20 %d H788 V%d H-20 Z" % (880 * ky, H + 20), "#FFD9A0", off=(0, -8), sw=6)
+    sparkle(svg, 384, 190 * ky, 18, PAL["sunny"], 4)
+    sparkle(svg, 250, 250 * ky, 11, "#FFFFFF", 3)
+    sparkle(svg, 520, 240 * ky, 13, "#FFFFFF", 3)
     svg.save("final-bg", out)
 
 
@@ -365,16 +370,17 @@ def tray(out):
 
 
 def note_pad(out):
-    W, H = 768, 1024
+    W, H = BG_W, BG_H
+    low = H - 1024  # what sits at the bottom of the sheet moves down with it
     svg = Svg(W, H, 6)
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "desk", "#BFE0FF", "#9FCFFF")))
-    dots = " ".join(circle(x + (20 if (y // 40) % 2 else 0), y, 4) for y in range(20, 1024, 40) for x in range(0, 800, 40))
+    dots = " ".join(circle(x + (20 if (y // 40) % 2 else 0), y, 4) for y in range(20, H, 40) for x in range(0, 800, 40))
     svg.add('<path d="%s" fill="#FFFFFF" opacity="0.3"/>' % dots)
     # the sheet, slightly tilted, with a second sheet behind
-    svg.add('<g transform="rotate(-2 384 520)">')
-    svg.part(rrect(44, 96, 690, 880, 30), tint(PAL["lilac"], 0.55), off=(0, 0), sw=6)
+    svg.add('<g transform="rotate(-1.5 384 650)">')
+    svg.part(rrect(44, 96, 690, 880 + low, 30), tint(PAL["lilac"], 0.55), off=(0, 0), sw=6)
     svg.add('</g>')
-    sx, sy, sw_, sh = 36, 84, 696, 890
+    sx, sy, sw_, sh = 36, 84, 696, 890 + low
     svg.part(rrect(sx, sy, sw_, sh, 30), "#FFFDF4", off=(10, 12), shade_f=0.95, sw=6)
     # top band with rings
     svg.part("M%d %d H%d V%d H%d Z" % (sx + 3, sy + 3, sx + sw_ - 3, sy + 92, sx + 3), PAL["coral"], off=(0, 10), sw=0)
@@ -386,16 +392,16 @@ def note_pad(out):
         svg.flat(circle(x, sy + 50, 9), OUT, 0)
     # faint ruling only above and below the text area
     rules = []
-    for y in list(range(sy + 150, 300, 46)) + list(range(720, sy + sh - 40, 46)):
+    for y in list(range(sy + 150, 300, 46)) + list(range(720 + low // 2, sy + sh - 40, 46)):
         rules.append("M%d %d H%d" % (sx + 40, y, sx + sw_ - 40))
     svg.line(" ".join(rules), "#B9D7F5", 3)
     svg.line("M%d %d V%d" % (sx + 80, sy + 100, sy + sh - 10), "#FFB3AB", 4)
     # a little tooth doodle and a pencil at the bottom
-    tx, ty = 610, 820
+    tx, ty = 610, 820 + low
     svg.part(tooth(tx, ty, 90, 92), "#FFFFFF", off=(5, 5), shade_f=0.87, sw=5)
     face(svg, tx, ty + 36, 58)
     sparkle(svg, tx + 60, ty - 6, 13, PAL["sunny"], 3.5)
-    svg.add('<g transform="rotate(-28 190 870)">')
+    svg.add('<g transform="translate(0 %d) rotate(-28 190 870)">' % low)
     svg.part(rrect(90, 852, 190, 36, 8), PAL["sunny"], off=(0, 6), sw=5)
     svg.part(rrect(70, 852, 34, 36, 8), PAL["coral"], off=(0, 6), sw=5)
     svg.part(poly([(280, 852), (324, 870), (280, 888)]), "#F5D5A8", off=(0, 4), sw=5)
