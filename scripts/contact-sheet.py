@@ -2,12 +2,16 @@
 """Contact sheet: drives `molarix --driver --seed 1` through every screen and saves a
 screenshot of each, for people to look the layout over at different window sizes.
 
-    contact-sheet.py BINARY OUTDIR WxH [WxH ...]
+    contact-sheet.py BINARY OUTDIR WxH [WxH ...] [--docs DIR]
 
 Each screen is reached the way a player gets there: the stored progress is set so that
 picking patient 1 opens it (the drilling and braces screens, deeper in a visit, are opened
 with the driver's "open"), and the treatment screens are played through with drags aimed from
-the node tree. Pictures go to OUTDIR/<size>/NN-<screen>.png.
+the node tree; the tools are also caught at work while held, and each screen at its moment of
+success. Pictures go to OUTDIR/<size>/NN-<screen>-<moment>.png.
+
+With --docs, one picture per screen from the first size, scaled down, is written to DIR
+(the README's gallery).
 """
 import json
 import os
@@ -145,9 +149,12 @@ IN_USE = {"tray-brush.png": "brush-character.png",
           "bleaching-machine-tray.png": "bleaching-machine-red.png"}
 
 
-def use_tool(game, texture, tip_texture, target_of, follow="finger", limited=False, moves=3):
+def use_tool(game, texture, tip_texture, target_of, follow="finger", limited=False, moves=3,
+             held=None):
     """Picks the tool up by its visible part, drags it onto its target, works `moves`
-    times there and lets go. Returns False when the tool or its target is not there."""
+    times there and lets go. `held` (moves, shoot) takes a picture of the tool at work after
+    that many moves, before it is let go. Returns False when the tool or its target is not
+    there."""
     tool = first(game.tree(), texture)
     if not tool or not tool["shown"]:
         return False
@@ -174,6 +181,9 @@ def use_tool(game, texture, tip_texture, target_of, follow="finger", limited=Fal
     for i in range(moves):
         game.frame()
         game.touch("moved", aim[0] + i % 2, aim[1])
+        if held and i + 1 == held[0]:
+            game.frame()
+            held[1]()
     game.frame()
     game.touch("ended", *aim)
     return True
@@ -204,13 +214,17 @@ def dirt_a(game, index):
 
 def play_brushing_tools(game, shots):
     tip = "black_container.png"
-    use_tool(game, "tray-brush.png", tip, mouth_a(game), moves=230)
+    use_tool(game, "tray-brush.png", tip, mouth_a(game), moves=230,
+             held=(120, lambda: shots("brushing")))
     game.step(0.4)
     shots("foam")
     game.step(1.2)
-    use_tool(game, "water-hose.png", tip, box_of(game, "brush-foam.png"), "hose", True, 90)
+    use_tool(game, "water-hose.png", tip, box_of(game, "brush-foam.png"), "hose", True, 90,
+             held=(30, lambda: shots("rinsing")))
     game.step(1.5)
     use_tool(game, "water-sucking.png", tip, box_of(game, "water-drool.png"), "suction", True, 3)
+    game.step(0.9)
+    shots("suction")
 
 
 # ---- the drilling screen: each tool held on its spots, the patient zoomed in ----
@@ -435,9 +449,9 @@ def sheet(binary, outdir, width, height):
 
     def diagnosis(game, shots):
         pick_patient(game)
-        game.step(5.0)
+        game.step(6.3)
         shots("xray")
-        game.step(13.0)
+        game.step(11.7)
         shots("typed")
 
     def brushing(game, shots):
@@ -446,7 +460,8 @@ def sheet(binary, outdir, width, height):
         shots("remover")
         tip = "black_container.png"
         for i in range(4):
-            use_tool(game, "green-dirt-remover.png", tip, dirt_a(game, i))
+            held = (2, lambda: shots("scraping")) if i == 0 else None
+            use_tool(game, "green-dirt-remover.png", tip, dirt_a(game, i), held=held)
             game.step(1.0)
         game.step(3.5)
         shots("tools")
@@ -456,7 +471,7 @@ def sheet(binary, outdir, width, height):
         use_tool(game, "bleaching-machine-tray.png", "bleaching-machine-lite.png", mouth_a(game))
         game.step(2.0)
         shots("bleaching")
-        game.step(4.0)
+        game.step(3.0)
         shots("bleached")
         first_touch = game.find("game-bg.png")
         if first_touch:
@@ -501,19 +516,64 @@ def sheet(binary, outdir, width, height):
     return notes
 
 
+# The README's gallery: one moment of each screen.
+DOCS = [("title", "HelloWorld-title"), ("selection", "BraceSelection-selection"),
+        ("diagnosis", "DiagnosisBrace-xray"), ("brushing", "BrushBrace-bleached"),
+        ("cleaning", "CleanBrace-rinsing"), ("drilling", "DrillBrace-drilling"),
+        ("braces", "WireBrace-done"), ("final", "FinalBrace-final")]
+DOCS_WIDTH = 192
+
+
+def write_docs(paths, docs):
+    """Scales each screen's chosen picture down into `docs` with rsvg-convert."""
+    os.makedirs(docs, exist_ok=True)
+    for name, moment in DOCS:
+        found = [p for p in paths if os.path.basename(p).split("-", 1)[1] == moment + ".png"]
+        if not found:
+            print(f"  no {moment} picture for the gallery", file=sys.stderr)
+            continue
+        source = os.path.abspath(found[0])
+        with open(source, "rb") as f:
+            head = f.read(24)
+        w, h = int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+        height = round(h * DOCS_WIDTH / w)
+        wrapper = os.path.join(os.path.dirname(source), "_docs.svg")
+        with open(wrapper, "w") as f:
+            f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{DOCS_WIDTH}" height="{height}">'
+                    f'<image width="{DOCS_WIDTH}" height="{height}" href="{os.path.basename(source)}"/>'
+                    "</svg>")
+        target = os.path.join(docs, name + ".png")
+        subprocess.run(["rsvg-convert", "--output", target, wrapper], check=True)
+        os.remove(wrapper)
+        print(target)
+
+
 def main(argv):
+    docs = None
+    if "--docs" in argv:
+        at = argv.index("--docs")
+        if at + 1 >= len(argv):
+            print(__doc__, file=sys.stderr)
+            return 2
+        docs = argv[at + 1]
+        argv = argv[:at] + argv[at + 2:]
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
     binary, outdir, sizes = argv[1], argv[2], argv[3:]
+    first_paths = None
     for size in sizes:
         try:
             width, height = (int(v) for v in size.lower().split("x"))
         except ValueError:
             print(f"not a size: {size} (want WxH)", file=sys.stderr)
             return 2
-        for path in sheet(binary, outdir, width, height):
+        paths = sheet(binary, outdir, width, height)
+        first_paths = paths if first_paths is None else first_paths
+        for path in paths:
             print(path)
+    if docs:
+        write_docs(first_paths, docs)
     return 0
 
 
