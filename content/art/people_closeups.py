@@ -8,7 +8,7 @@ CW, CH = 760, 1150
 MX, MY = 0.498 * CW, (1 - 0.33) * CH  # where the screen puts the mouth's centre
 BW, BH = 360, 130
 BX, BY = BW / 2, BH / 2
-S = 1.65  # portrait drawing scaled up to the close-up
+S = 1.45  # portrait drawing scaled up to the close-up: a big face around a wide grin
 OX, OY = 380 - 300 * S, MY - 384 * S  # portrait's mouth lands on the close-up's mouth
 
 # Tooth slots as (x of the close-up width from its centre, y of its height
@@ -103,7 +103,7 @@ def make_face(p):
     inner += f'<g mask="url(#{m})">{pp.portrait_parts(doc, p)}</g>'
     inner += pp.eye_rings(p) + pp.brows_lashes(p)
     # smile creases at the mouth corners, just outside the teeth close-up
-    inner += stroke("M178,372 Q170,386 178,402 M426,372 Q434,386 426,402", OUT, 5)
+    inner += stroke("M166,370 Q157,386 166,404 M438,370 Q447,386 438,404", OUT, 5)
     inner += "</g>"
     doc.add(inner)
     return doc
