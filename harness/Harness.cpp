@@ -55,6 +55,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     config.quietLog = options_.quiet;
     config.verboseLog = options_.echoLog;
     config.logFile = options_.logFile;
+    config.storeVfs = options_.storeVfs;
     // Standard output belongs to whoever drives the harness.
     config.stdoutToStderr = true;
     mx::Director& director = mx::Director::install(std::move(config));

@@ -34,6 +34,7 @@ struct HarnessOptions {
     bool echoLog = false;     // debug lines to standard error too (warnings always go there)
     std::string logFile;      // warnings and errors are appended here too (empty: none)
     bool quiet = false;       // nothing on standard error (runs that provoke warnings)
+    std::string storeVfs;     // tests: the SQLite file system under the store
 };
 
 struct TimedEvent {

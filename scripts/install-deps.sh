@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   nginx-light
+  clang libclang-rt-14-dev
 )
 # The browser build's own set: emscripten, the tools that build SQLite's single-file
 # source, the stb headers, and Chromium with its driver for the browser test.

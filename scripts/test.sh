@@ -14,6 +14,10 @@ if ! ./build/molarix --headless --autoplay --seed 1 >build/autoplay.txt 2>build/
   exit 1
 fi
 echo "autoplay: $(wc -l <build/autoplay.txt) screens finished, $(grep -c FinalBrace build/autoplay.txt) visits"
+# The reliability proofs' short forms, side by side: the monkey under ASan+UBSan
+# (4 seeds x 5,000 events), every fuzzer for 30 s, and the tests that cross threads
+# under ThreadSanitizer. (The kill test and the power cuts run in ctest below.)
+bash scripts/reliability.sh ci
 # The browser build, played in headless Chromium.
 bash scripts/test-web.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"

@@ -72,7 +72,8 @@ Director::Director(DirectorConfig config)
     files_ = std::make_unique<Files>(config.contentDir, config.writableDir);
     store_ = std::make_unique<Store>(*log_, events_);
     if (files_->ensureWritableDir()) {
-        store_->open(files_->writablePath(config.storeFile));
+        store_->open(files_->writablePath(config.storeFile),
+                     config.storeVfs.empty() ? nullptr : config.storeVfs.c_str());
     } else {
         log_->warn("[store] no writable folder; settings are kept in memory only");
     }

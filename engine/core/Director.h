@@ -43,6 +43,7 @@ struct DirectorConfig {
     std::string contentDir;
     std::string writableDir;
     std::string storeFile = "settings.sqlite";
+    std::string storeVfs;  // tests: the SQLite file system the store uses (empty: the real one)
     std::optional<uint64_t> seed;
     std::unique_ptr<AudioDevice> audio;    // required
     std::unique_ptr<ImageCodec> images;    // required

@@ -51,14 +51,14 @@ TexturePtr TextureCache::get(const std::string& file) {
     if (it != textures_.end()) {
         return it->second;
     }
-    auto bytes = files_.readContent(file);
-    if (!bytes) {
-        return placeholder(file);
-    }
     std::string error;
+    auto bytes = files_.readContent(file, limits::kPictureBytes, &error);
+    if (!bytes) {
+        return placeholder(file, error);
+    }
     auto image = codec_.decode(*bytes, ImageLimits{}, error);
     if (!image || image->empty()) {
-        return placeholder(file);
+        return placeholder(file, error.empty() ? "not a picture" : error);
     }
     TexturePtr tex = makeTexture(file, std::move(*image), false);
     textures_[file] = tex;
@@ -67,7 +67,7 @@ TexturePtr TextureCache::get(const std::string& file) {
 
 TexturePtr TextureCache::add(const std::string& name, Image image) {
     if (image.empty()) {
-        return placeholder(name);
+        return placeholder(name, "an empty picture");
     }
     TexturePtr tex = makeTexture(name, std::move(image), false);
     textures_[name] = tex;
@@ -78,9 +78,10 @@ void TextureCache::clear() {
     textures_.clear();
 }
 
-TexturePtr TextureCache::placeholder(const std::string& file) {
+TexturePtr TextureCache::placeholder(const std::string& file, const std::string& reason) {
     // Cached under the file's name, so the line is written once per name.
-    log_.line("[content] missing picture: " + file);
+    log_.warn(reason == "missing" ? "[content] missing picture: " + file
+                                  : "[content] picture refused: " + file + " (" + reason + ")");
     TexturePtr tex = makeTexture(file, checkerImage(), true);
     textures_[file] = tex;
     return tex;

@@ -26,7 +26,8 @@ class TextureCache {
     size_t size() const { return textures_.size(); }
 
   private:
-    TexturePtr placeholder(const std::string& file);
+    // `reason` is "missing" for a file that is not there, else why it was refused.
+    TexturePtr placeholder(const std::string& file, const std::string& reason);
     Files& files_;
     ImageCodec& codec_;
     Log& log_;

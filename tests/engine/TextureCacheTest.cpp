@@ -62,6 +62,7 @@ struct BadFile {
     const char* name;
     const char* file;
     const char* bytes;  // null: the file does not exist
+    const char* line;   // how the one log line begins
 };
 void PrintTo(const BadFile& b, std::ostream* os) {
     *os << b.name;
@@ -81,8 +82,9 @@ TEST_P(BadPicture, GivesAPlaceholderAndOneLogLine) {
     EXPECT_EQ(s->getTexture().get(), t->getTexture().get());
     EXPECT_EQ(s->getContentSize(),
               (Size{TextureCache::kPlaceholderSize, TextureCache::kPlaceholderSize}));
-    EXPECT_EQ(missingLines(events),
-              std::vector<std::string>{std::string("[content] missing picture: ") + c.file});
+    auto lines = missingLines(events);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
 
     // It is drawn like any picture, so a missing file shows on screen.
     auto scene = Scene::create();
@@ -94,13 +96,18 @@ TEST_P(BadPicture, GivesAPlaceholderAndOneLogLine) {
     EXPECT_EQ(director().lastFrame().quads[0].corners[0], (Vec2{18, 18}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Textures, BadPicture,
-                         ::testing::Values(BadFile{"Missing", "nowhere.png", nullptr},
-                                           BadFile{"NotAPicture", "broken.png", "not a png"},
-                                           BadFile{"TruncatedPng", "cut.png",
-                                                   "\x89PNG\r\n\x1a\n\x00\x00"},
-                                           BadFile{"LeavesTheFolder", "../secret.png", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Textures, BadPicture,
+    ::testing::Values(BadFile{"Missing", "nowhere.png", nullptr,
+                              "[content] missing picture: nowhere.png"},
+                      BadFile{"NotAPicture", "broken.png", "not a png",
+                              "[content] picture refused: broken.png ("},
+                      BadFile{"TruncatedPng", "cut.png", "\x89PNG\r\n\x1a\n\x00\x00",
+                              "[content] picture refused: cut.png ("},
+                      BadFile{"LeavesTheFolder", "../secret.png", nullptr,
+                              "[content] picture refused: ../secret.png (a name that "
+                              "leaves the content folder)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextureCacheTest, AddedPictureReplacesTheOneOfThatName) {
     Image img;
