@@ -15,6 +15,7 @@
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlWindow.h"
+#include "game/shell/HostMessages.h"
 #include "harness/Backends.h"
 #include "harness/Harness.h"
 #include "harness/Playthrough.h"
@@ -56,8 +57,10 @@ class WindowGame {
             skipReason = error;
             return;
         }
-        mx::Director::install(makeWindowConfig(builtContentDir(), data.path(), *window, false))
-            .setAnimationInterval(1.0 / 60);
+        mx::DirectorConfig config =
+            makeWindowConfig(builtContentDir(), data.path(), *window, false);
+        config.seed = 1;
+        mx::Director::install(std::move(config)).setAnimationInterval(1.0 / 60);
         mx::Director::get().events().setListener([this](const mx::Event& e) {
             if (e.type == "log") {
                 logs.push_back(*e.field("text"));
@@ -307,6 +310,38 @@ TEST_F(GateTest, RepeatedWrongAnswersLockTheGateForAWhile) {
     EXPECT_FALSE(gate().isLocked());
     type(std::to_string(gate().answer()));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(GateTest, APromotedAppOpensItsOwnAddressAfterTheGate) {
+    // What the promotion popup sends when the child accepts its offer.
+    host::send("openCrossPromoteApp", {{"appURL", "market://details?id=some.app"}});
+    game->frame();
+    EXPECT_FALSE(gate().isOpen());
+    EXPECT_TRUE(game->loggedPart("not opening the promoted app: only http and https"));
+    host::send("openCrossPromoteApp", {{"appURL", "https://apps.example/some-app"}});
+    game->frame();
+    ASSERT_TRUE(gate().isOpen());
+    type(std::to_string(gate().answer()));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://apps.example/some-app"});
+}
+
+TEST_F(GateTest, AdvertisingAndAnalyticsGoToTheLogOnlyUnlessVerbose) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        SessionSettings settings;
+        settings.verbose = verbose;
+        startGame(settings, std::make_unique<RecordingOpener>(opened));
+        ::testing::internal::CaptureStdout();
+        clickButton("play.png");
+        game->frames(200);  // the selection screen asks for an interstitial after 2 s
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const bool inLog =
+            game->loggedPart("[host] {\"calling_method_name\":\"callAdmobIntersitial\"}");
+        EXPECT_EQ(printed.find("callAdmobIntersitial") != std::string::npos, verbose) << printed;
+        EXPECT_EQ(printed.find("\"startFlurry\"") != std::string::npos, verbose) << printed;
+        EXPECT_EQ(inLog, !verbose);
+        EXPECT_EQ(mx::Director::get().getRunningScene()->className(), "BraceSelection");
+    }
 }
 
 TEST_F(GateTest, AddressesThatAreNotWebAddressesAreRefusedBeforeAnyGate) {
