@@ -97,7 +97,7 @@ if $quick; then
     dpkg-deb -x "$deb" "$work/unpacked"
     mkdir -p "$work/home"
     unpacked() {
-        env -i HOME="$work/home" PATH="$work/unpacked/usr/bin:/usr/bin:/bin" LANG=C.UTF-8 \
+        env -i HOME="$work/home" PATH="$work/unpacked/usr/games:/usr/bin:/bin" LANG=C.UTF-8 \
             sh -c "cd '$work/home' && $1"
     }
     check_installed unpacked "$work/unpacked" "$work/home"
@@ -144,7 +144,7 @@ chroot "$root" env DEBIAN_FRONTEND=noninteractive \
 
 chroot "$root" useradd -m kid
 as_kid() {
-    chroot --userspec=kid:kid "$root" env -i HOME=/home/kid PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    chroot --userspec=kid:kid "$root" env -i HOME=/home/kid PATH=/usr/bin:/bin:/usr/games LANG=C.UTF-8 \
         sh -c "cd /home/kid && $1"
 }
 check_installed as_kid "$root" "$root/home/kid"
