@@ -110,7 +110,7 @@ TEST_P(TrayFit, TheTrayAndItsToolsStayInsideTheWindowAndClearOfEachOther) {
     }
     EXPECT_TRUE(bot.done()) << bot.failure();
     // Every screen with a tray of tools was read.
-    for (const char* name : {"CleanBrace", "BrushBrace", "WireBrace"}) {
+    for (const char* name : {"CleanBrace", "BrushBrace", "DrillBrace", "WireBrace"}) {
         bool seen = false;
         for (const std::string& s : screens) {
             seen = seen || s.find(name) != std::string::npos;
