@@ -109,7 +109,7 @@ int DetailForCrossPromotion::mainParsing(const std::vector<uint8_t>& body) {
 int DetailForCrossPromotion::applyFeed(const promo::FeedLists& feed) {
     mx::Director& director = mx::Director::get();
     if (!feed.ok) {
-        log().print("[promo] feed not used: %s", feed.error.c_str());
+        log().warnf("[promo] feed not used: %s", feed.error.c_str());
         return -1;
     }
     director.log().stdoutLine(" total is   " + std::to_string(feed.firstHasAttribute ? 1 : 0));
@@ -177,7 +177,7 @@ void DetailForCrossPromotion::onImageDownLoaded(const mx::HttpResponse& response
         return;
     }
     if (!saveError.empty()) {
-        log().print("[promo] picture %s not stored: %s", response.url.c_str(), saveError.c_str());
+        log().warnf("[promo] picture %s not stored: %s", response.url.c_str(), saveError.c_str());
         return;
     }
     mx::Director::get().store().setString(kPictureKey,

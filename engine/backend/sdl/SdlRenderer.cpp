@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/backend/codecs/Codecs.h"
+#include "engine/services/Log.h"
 
 namespace mx {
 
@@ -42,7 +43,8 @@ SDL_Renderer* SdlRenderer::createRenderer(SDL_Window* window, std::string& error
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (r == nullptr) {
-        std::fprintf(stderr, "[render] no accelerated renderer (%s); trying any\n", SDL_GetError());
+        logWarning(std::string("[render] no accelerated renderer (") + SDL_GetError() +
+                   "); trying any");
         r = SDL_CreateRenderer(window, -1, 0);
     }
     if (r == nullptr) {
@@ -120,8 +122,8 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
         SDL_CreateWindow("Molarix", 0, 0, wantW, wantH, SDL_GetWindowFlags(window_));
     SDL_Renderer* r = window ? createRenderer(window, error) : nullptr;
     if (r == nullptr) {
-        std::fprintf(stderr, "[render] cannot resize the offscreen surface: %s\n",
-                     window ? error.c_str() : SDL_GetError());
+        logWarning(std::string("[render] cannot resize the offscreen surface: ") +
+                   (window ? error.c_str() : SDL_GetError()));
         if (window) {
             SDL_DestroyWindow(window);
         }
@@ -150,8 +152,9 @@ SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
             SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         } else {
-            std::fprintf(stderr, "[render] cannot upload %s (%d x %d): %s\n", texture->name.c_str(),
-                         img.width, img.height, SDL_GetError());
+            logWarning("[render] cannot upload " + texture->name + " (" +
+                       std::to_string(img.width) + " x " + std::to_string(img.height) +
+                       "): " + SDL_GetError());
         }
     }
     // A failed upload is remembered as null so that it is not retried every frame.
