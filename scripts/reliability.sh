@@ -6,6 +6,7 @@
 #   scripts/reliability.sh fuzz [SECONDS]      every libFuzzer target, in parallel (default 600 each)
 #   scripts/reliability.sh bad-files           the bad-file suite
 #   scripts/reliability.sh tsan                the tests that cross threads under ThreadSanitizer
+#   scripts/reliability.sh network             the promotion client against broken servers and data
 #   scripts/reliability.sh ci                  the short forms CI runs (monkey 4 x 5000, fuzz 30 s, tsan)
 #   scripts/reliability.sh all                 every long form, one after another
 # Each builds what it needs first (build/, or its own preset's folder).
@@ -105,6 +106,21 @@ bad_files() {
         grep -E "tests? from|PASSED|FAILED|Failure" | tail -3
 }
 
+network() {
+    build_main --target game_tests molarix content
+    local filter='PromoNetworkFaults.*:PromoFeed.ABroken*:PromoFeed.APicture*:PromoNginx.*:NoIdentifier.*'
+    if build/game_tests --gtest_brief=1 --gtest_filter="$filter" >/tmp/molarix-network.log 2>&1; then
+        echo "network: PASSED: 5 transport faults (silent, trickling, dropped, endless, redirect loop)" \
+            "for the feed and the picture, a server that is down, a hanging request during 120 frames," \
+            "4 broken feeds, 5 unusable pictures, nginx, no identifier sent"
+        grep -E "SKIPPED" /tmp/molarix-network.log || true
+    else
+        grep -E "Failure|FAILED" /tmp/molarix-network.log | head -20
+        echo "network: FAILED"
+        return 1
+    fi
+}
+
 tsan() {
     build_preset tsan
     ctest --preset tsan -j "$jobs" | grep -E "tests passed|Failed|\*\*\*" | tail -5
@@ -117,6 +133,7 @@ case "${1:-}" in
     fuzz) fuzz "${2:-}" ;;
     bad-files) bad_files ;;
     tsan) tsan ;;
+    network) network ;;
     ci)
         build_main --target content
         # The three builds and their runs side by side; each says how it went.
@@ -137,6 +154,7 @@ case "${1:-}" in
         fuzz 600
         bad_files
         tsan
+        network
         ;;
     *)
         sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
