@@ -154,7 +154,7 @@ void TreatmentScreen::buildPortrait(const std::string& mouthFile) {
 void TreatmentScreen::setCharacterItem() {
     const EyeLayout& eyes = kEyes[characterNumber_ == 2 ? 1 : 0];
     const int n = characterNumber_;
-    auto place = [this](const std::string& file, mx::Node* parent, int z, mx::Vec2 at) {
+    auto place = [](const std::string& file, mx::Node* parent, int z, mx::Vec2 at) {
         auto sprite = mx::Sprite::create(file);
         sprite->setPosition(fractionOf(parent, at));
         return parent->addChild(std::move(sprite), z);

@@ -48,7 +48,7 @@ class WireBrace : public TreatmentScreen {
     void weldRemove();
     void mouthCheckScreenChange();
     void completeAnim();
-    void nextButton();
+    void nextButton() override;
 
     // ---- read access for the driver and the tests ----
     Stage fittingStage() const { return Stage(stage() + 1); }

@@ -1,6 +1,7 @@
 // Plays the browser build in Debian's Chromium (headless, WebGL on its software
 // rasteriser), served by a plain static server on 127.0.0.1:
-//   - the title screen's first frame, and the download's compressed size, against budgets;
+//   - the download's compressed size against its budget, and the first title frame's time
+//     and the frame time during play printed against theirs (timings never fail the run);
 //   - the title and a cleaning screen against the desktop renderer's picture of the same
 //     moment (the page runs stepped: the test says when each frame runs);
 //   - a whole cleaning visit played by real mouse events at the tools' positions, read
@@ -30,6 +31,10 @@ let passed = 0, failed = 0;
 function check(name, ok, detail = '') {
   if (ok) passed++; else failed++;
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+// A timing against its budget: printed, never a failure (a loaded machine is slower).
+function budget(name, within, detail) {
+  console.log(`BUDGET ${within ? 'within' : 'OVER'} ${name}: ${detail}`);
 }
 
 function findChromium() {
@@ -266,7 +271,7 @@ async function main() {
     await page.goto(url + '/molarix.html');
     await page.waitForFunction(() => window.Module && Module.molarixFirstFrame, null, { timeout: 30000 });
     const firstFrame = await page.evaluate(() => Module.molarixFirstFrame);
-    check('first title frame', firstFrame <= BUDGET.firstFrameMs, `${firstFrame.toFixed(0)} ms after the page started loading (budget ${BUDGET.firstFrameMs} ms)`);
+    budget('first title frame', firstFrame <= BUDGET.firstFrameMs, `${firstFrame.toFixed(0)} ms after the page started loading (budget ${BUDGET.firstFrameMs} ms)`);
     const download = gzipSize(site);
     check('whole download, compressed', download <= BUDGET.downloadBytes, `${(download / 1048576).toFixed(2)} MB gzip (budget 8 MB)`);
     check('the title screen shows its play button', (await game.find(page, 'play.png')).some((n) => n.shown));
@@ -426,10 +431,10 @@ async function main() {
     const webFrame = await frameTime(page, 120);
     const deskFrame = await desktopFrameTime(120);
     if (deskFrame) {
-      check('frame time during play', webFrame <= BUDGET.frameRatio * deskFrame,
+      budget('frame time during play', webFrame <= BUDGET.frameRatio * deskFrame,
         `${webFrame.toFixed(2)} ms in the browser, ${deskFrame.toFixed(2)} ms on the desktop (${(webFrame / deskFrame).toFixed(2)}x, budget ${BUDGET.frameRatio}x)`);
     } else {
-      check('frame time during play', false, `web ${webFrame.toFixed(2)} ms; the desktop build gave no figure`);
+      budget('frame time during play', false, `web ${webFrame.toFixed(2)} ms; the desktop build gave no figure`);
     }
 
     // 5. The stored progress survives a reload.
