@@ -5,7 +5,6 @@
 //   and the next-patient button stand in the window, clear of each other.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -14,21 +13,10 @@
 #include "harness/Harness.h"
 #include "harness/Playthrough.h"
 #include "tests/game/ContentPictures.h"
+#include "tests/game/WindowSizes.h"
 
 namespace molarix {
 namespace {
-
-struct Window {
-    int width;
-    int height;
-};
-
-std::string str(const mx::Rect& r) {
-    char text[96];
-    std::snprintf(text, sizeof text, "x %.1f..%.1f y %.1f..%.1f", r.minX(), r.maxX(), r.minY(),
-                  r.maxY());
-    return text;
-}
 
 bool contains(const mx::Rect& outer, const mx::Rect& inner) {
     return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() &&
@@ -93,14 +81,7 @@ TEST_P(ContentFit, FinalPatientAndTableFitTheWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ContentFit,
-                         ::testing::Values(Window{768, 1024}, Window{1536, 2048},
-                                           Window{1080, 1920}, Window{1170, 2532},
-                                           Window{640, 1136}),
-                         [](const ::testing::TestParamInfo<Window>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, ContentFit, kWindowSizes, windowName);
 
 }  // namespace
 }  // namespace molarix

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,10 @@
 #include "harness/Harness.h"
 #include "harness/Playthrough.h"
 #include "tests/game/ContentPictures.h"
+#include "tests/game/WindowSizes.h"
 
 namespace molarix {
 namespace {
-
-struct Window {
-    int width;
-    int height;
-};
 
 // A finger needs about 60 x 60 px on the 768 x 1024 reference window, where sprites are
 // scaled by (768 / 728 + 1) / 2; elsewhere the size grows with the sprites' scale.
@@ -102,21 +97,6 @@ const char* describe(Target t) {
             return "dirt";
     }
     return "?";
-}
-
-mx::Rect intersection(const mx::Rect& a, const mx::Rect& b) {
-    float x0 = std::max(a.minX(), b.minX());
-    float y0 = std::max(a.minY(), b.minY());
-    float x1 = std::min(a.maxX(), b.maxX());
-    float y1 = std::min(a.maxY(), b.maxY());
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
-std::string str(const mx::Rect& r) {
-    char text[96];
-    std::snprintf(text, sizeof text, "x %.1f..%.1f y %.1f..%.1f", r.minX(), r.maxX(), r.minY(),
-                  r.maxY());
-    return text;
 }
 
 using play::childShowing;
@@ -375,14 +355,7 @@ TEST_P(ToolGeometry, BrushingScreenToolsAreGrabbableAndReachTheirTargets) {
     EXPECT_EQ(h.screen<BrushBrace>()->toolPhase(), BrushBrace::Stage::Leaving);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ToolGeometry,
-                         ::testing::Values(Window{768, 1024}, Window{1536, 2048},
-                                           Window{1080, 1920}, Window{1170, 2532},
-                                           Window{640, 1136}),
-                         [](const ::testing::TestParamInfo<Window>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, ToolGeometry, kWindowSizes, windowName);
 
 // The pupils go behind the portrait at fixed fractions of it: each must fall in an eye
 // hole that it covers completely, with the closed lids over the same place.

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,33 +24,25 @@
 #include "harness/Harness.h"
 #include "harness/PlayWire.h"
 #include "tests/game/TreatmentPlay.h"
+#include "tests/game/WindowSizes.h"
 
 namespace molarix {
 namespace {
 
-struct Window {
-    float width;
-    float height;
-};
-
-void PrintTo(const Window& w, std::ostream* os) {
-    *os << w.width << " x " << w.height;
-}
-
 // The uniform scale of ordinary sprites: the mean of the horizontal ratio (against 728) and
 // the vertical one (against 1024, a 1136 high window counting as 960).
 float spriteScale(Window win) {
-    if (win.width == 728.0f) {
+    if (win.width == 728) {
         return 1.0f;
     }
-    const float h = win.height == 1136.0f ? 960.0f : win.height;
+    const float h = win.height == 1136 ? 960.0f : float(win.height);
     return (win.width / 728.0f + h / 1024.0f) / 2.0f;
 }
 
 // A finger needs about 60 x 60 px on the 768 x 1024 window; elsewhere it grows with the
 // sprites' scale.
 float grabSide(Window win) {
-    return 60.0f * spriteScale(win) / spriteScale({768.0f, 1024.0f});
+    return 60.0f * spriteScale(win) / spriteScale({768, 1024});
 }
 
 // A picture as the screen places it: its size, where its anchor sits in the parent, its own
@@ -70,21 +60,6 @@ struct Placed {
         return {position.x - anchor.x * w, position.y - anchor.y * h, w, h};
     }
 };
-
-mx::Rect intersection(const mx::Rect& a, const mx::Rect& b) {
-    const float x0 = std::max(a.minX(), b.minX());
-    const float y0 = std::max(a.minY(), b.minY());
-    const float x1 = std::min(a.maxX(), b.maxX());
-    const float y1 = std::min(a.maxY(), b.maxY());
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
-std::string str(const mx::Rect& r) {
-    char text[96];
-    std::snprintf(text, sizeof text, "x %.1f..%.1f y %.1f..%.1f", r.minX(), r.maxX(), r.minY(),
-                  r.maxY());
-    return text;
-}
 
 // The touch points, inside the window and a pixel clear of its edges, from which a
 // rectangle that moves with the finger (lower-left corner at touch + offset, size `moving`)
@@ -122,7 +97,7 @@ class ContentLayout : public ::testing::TestWithParam<Window> {
         return pictures.emplace(file, std::move(*image)).first->second;
     }
 
-    mx::Rect window() const { return {0.0f, 0.0f, win.width, win.height}; }
+    mx::Rect window() const { return {0.0f, 0.0f, float(win.width), float(win.height)}; }
 
     // Whether a finger-sized square of the tool's box lies inside the window, centred on a
     // drawn pixel of the tool and clear of the boxes of the tools in the tray with it.
@@ -179,7 +154,7 @@ class DrillLayout : public ContentLayout {
     void open(int patient, int mouth) {
         if (!harness) {
             harness.emplace();
-            harness->launch(int(win.width), int(win.height));
+            harness->launch(win.width, win.height);
         }
         Harness& h = *harness;
         h.director().store().setBool(patient == 2 ? "playingFirst2" : "playingFirst", true);
@@ -272,7 +247,7 @@ class BracesLayout : public ContentLayout {
   protected:
     void SetUp() override {
         ContentLayout::SetUp();
-        h.launch(int(win.width), int(win.height));
+        h.launch(win.width, win.height);
         screen = testing::openScreen<WireBrace>(h, 1, 6);
         ASSERT_NE(screen, nullptr);
     }
@@ -318,16 +293,8 @@ TEST_P(BracesLayout, EveryItemCanBeGrabbedInTheTray) {
     expectGrabbableInStage(WireBrace::Stage::Welding, {screen->weldTool()});
 }
 
-const auto kWindows =
-    ::testing::Values(Window{768.0f, 1024.0f}, Window{1536.0f, 2048.0f}, Window{1080.0f, 1920.0f},
-                      Window{1170.0f, 2532.0f}, Window{640.0f, 1136.0f});
-
-std::string windowName(const ::testing::TestParamInfo<Window>& info) {
-    return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, DrillLayout, kWindows, windowName);
-INSTANTIATE_TEST_SUITE_P(Windows, BracesLayout, kWindows, windowName);
+INSTANTIATE_TEST_SUITE_P(Windows, DrillLayout, kWindowSizes, windowName);
+INSTANTIATE_TEST_SUITE_P(Windows, BracesLayout, kWindowSizes, windowName);
 
 }  // namespace
 }  // namespace molarix

@@ -5,7 +5,6 @@
 // the tray), but not past the sides or the top.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,21 +13,10 @@
 #include "harness/Harness.h"
 #include "harness/Playthrough.h"
 #include "hosts/desktop/Autoplay.h"
+#include "tests/game/WindowSizes.h"
 
 namespace molarix {
 namespace {
-
-struct Window {
-    int width;
-    int height;
-};
-
-std::string str(const mx::Rect& r) {
-    char text[96];
-    std::snprintf(text, sizeof text, "x %.1f..%.1f y %.1f..%.1f", r.minX(), r.maxX(), r.minY(),
-                  r.maxY());
-    return text;
-}
 
 std::string pictureOf(const mx::Sprite* sprite) {
     return sprite->getTextureFile();
@@ -119,14 +107,7 @@ TEST_P(TrayFit, TheTrayAndItsToolsStayInsideTheWindowAndClearOfEachOther) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TrayFit,
-                         ::testing::Values(Window{768, 1024}, Window{1536, 2048},
-                                           Window{1080, 1920}, Window{1170, 2532},
-                                           Window{640, 1136}),
-                         [](const ::testing::TestParamInfo<Window>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, TrayFit, kWindowSizes, windowName);
 
 }  // namespace
 }  // namespace molarix
