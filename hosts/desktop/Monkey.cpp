@@ -19,6 +19,7 @@
 #include "game/shell/StoredKeys.h"
 #include "harness/Harness.h"
 #include "harness/ProgressCheck.h"
+#include "hosts/desktop/Autoplay.h"
 
 namespace molarix {
 namespace {
@@ -217,6 +218,18 @@ class Monkey {
             what_ = "host reply";
             harness_->hostReply(kReplies[below(int(std::size(kReplies)))]);
             harness_->stepFrames(1);
+        } else if (roll == 95 && below(3) == 0) {
+            // A stretch of purposeful play (the autoplay's), so that the monkey also
+            // gets deep into the visits and past their ends.
+            what_ = "a stretch of purposeful play";
+            AutoplayOptions bot;
+            bot.out = nullptr;
+            Autoplay player(bot);
+            const int frames = 120 + below(1200);
+            for (int i = 0; i < frames && !player.done() && !harness_->ended(); ++i) {
+                player.update();
+                harness_->stepFrames(1);
+            }
         } else if (roll < 96) {
             what_ = "end and restart";
             ++restarts_;

@@ -1,7 +1,8 @@
 // Monkey: `molarix --monkey N --seed S`. N random events on the headless game: taps
 // and drags (mostly on buttons and pictures), a second finger, lost touch ends, the
-// back key, trips to the background, host replies good and bad, waits, and the game
-// ended and opened again on the same data folder. After every event it checks that
+// back key, trips to the background, host replies good and bad, waits, now and then a
+// stretch of the autoplay's purposeful play (to get deep into the visits), and the
+// game ended and opened again on the same data folder. After every event it checks that
 // a screen runs, that the stored progress holds values the game can produce, and
 // that the store file opens, passes its check and matches the game's values. A
 // failure prints the seed and the event number and exits with status 1.
