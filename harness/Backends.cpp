@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/backend/codecs/Codecs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -14,7 +15,10 @@ namespace {
 class WindowRenderer final : public mx::Renderer {
   public:
     explicit WindowRenderer(mx::SdlRenderer& target) : target_(target) {}
+    ~WindowRenderer() override { target_.setPixelSource(nullptr); }
     void present(const mx::RenderList& frame) override { target_.present(frame); }
+    void preload(const mx::TexturePtr& texture) override { target_.preload(texture); }
+    void setPixelSource(mx::PixelSource* source) override { target_.setPixelSource(source); }
     bool screenshot(const mx::RenderList& frame, const std::string& path,
                     std::string& error) override {
         return target_.screenshot(frame, path, error);
@@ -40,6 +44,7 @@ mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::
         std::string error;
         if (auto renderer = mx::SdlRenderer::offscreen({768, 1024}, error)) {
             config.renderer = std::move(renderer);
+            config.decoder = mx::makeThreadedDecoder(mx::makePngCodec());
         } else {
             fprintf(stderr, "[host] no offscreen renderer, drawing nothing: %s\n", error.c_str());
         }
@@ -54,6 +59,7 @@ mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::st
                                     mx::SdlWindow& window, bool sound) {
     mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
     config.renderer = std::make_unique<WindowRenderer>(window.renderer());
+    config.decoder = mx::makeThreadedDecoder(mx::makePngCodec());
     if (sound) {
         config.audio = std::make_unique<mx::SdlAudio>();
     }

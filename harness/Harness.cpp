@@ -74,8 +74,14 @@ Harness::~Harness() {
 
 void Harness::record(const mx::Event& e) {
     TimedEvent timed{time(), e};
-    pending_.push_back(timed);
-    all_.push_back(std::move(timed));
+    if (options_.historyLimit > 0) {
+        if (all_.size() >= options_.historyLimit) {
+            // The older half goes at once, so dropping costs little per event.
+            all_.erase(all_.begin(), all_.begin() + long(all_.size() + 1) / 2);
+        }
+        all_.push_back(timed);
+    }
+    pending_.push_back(std::move(timed));
 }
 
 void Harness::launch(int width, int height) {

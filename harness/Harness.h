@@ -35,6 +35,9 @@ struct HarnessOptions {
     std::string logFile;      // warnings and errors are appended here too (empty: none)
     bool quiet = false;       // nothing on standard error (runs that provoke warnings)
     std::string storeVfs;     // tests: the SQLite file system under the store
+    // Events kept for allEvents() and hostMessages(); a long run that takes its events
+    // as they come keeps none, so that its memory stays flat.
+    size_t historyLimit = SIZE_MAX;
 };
 
 struct TimedEvent {
@@ -78,7 +81,8 @@ class Harness {
 
     // Everything reported since the last takeEvents().
     std::vector<TimedEvent> takeEvents();
-    // Everything reported since launch (not cleared by takeEvents).
+    // Everything reported since launch (not cleared by takeEvents), or the latest
+    // events up to the options' history limit.
     const std::vector<TimedEvent>& allEvents() const { return all_; }
     // The host messages of a name since launch, as their envelopes.
     std::vector<std::string> hostMessages(const std::string& name) const;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build pkg-config g++ clang-format
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libspng-dev
   libpugixml-dev libjansson-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   librsvg2-bin lame fonts-dejavu-core python3 dpkg-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,17 @@
 
 namespace mx {
 
+// Where a renderer gets the pixels of a picture whose pixels are not in yet (the
+// texture cache decodes pictures ahead of need and frees its copy once uploaded).
+class PixelSource {
+  public:
+    virtual ~PixelSource() = default;
+    // The pixels of `texture`, decoded now if they are not in (a placeholder's on failure).
+    virtual const Image& pixelsNow(const Texture& texture) = 0;
+    // The renderer keeps its own copy of `texture` from now on.
+    virtual void uploaded(const Texture& texture) = 0;
+};
+
 class Renderer {
   public:
     virtual ~Renderer() = default;
@@ -21,6 +33,14 @@ class Renderer {
     // Draws the frame offscreen and writes it as a PNG; false with `error` on failure.
     virtual bool screenshot(const RenderList& frame, const std::string& path,
                             std::string& error) = 0;
+    // Whether drawing needs pixels at all (a renderer that draws nothing does not).
+    virtual bool drawsPixels() const { return true; }
+    // Uploads a picture ahead of the frame that first shows it.
+    virtual void preload(const TexturePtr& texture) { (void)texture; }
+    virtual void setPixelSource(PixelSource* source) { pixels_ = source; }
+
+  protected:
+    PixelSource* pixels_ = nullptr;
 };
 
 class AudioDevice {
@@ -50,12 +70,44 @@ struct ImageLimits {
 class ImageCodec {
   public:
     virtual ~ImageCodec() = default;
-    // Decodes PNG/JPEG/... bytes (format from the data); nullopt with `error` when the
-    // data is not a picture or exceeds the limits (checked before a full decode).
+    // The width and height the decoder will use, from the picture's header and checked
+    // against the limits, without decoding; false with `error` otherwise.
+    virtual bool probe(const std::vector<uint8_t>& bytes, const ImageLimits& limits, int& width,
+                       int& height, std::string& error) = 0;
+    // Decodes PNG bytes (recognised by their signature); nullopt with `error` when the
+    // data is not a PNG picture or exceeds the limits (checked before any allocation).
+    // Safe to call from several threads at once.
     virtual std::optional<Image> decode(const std::vector<uint8_t>& bytes,
                                         const ImageLimits& limits, std::string& error) = 0;
     // Writes the colour channels as PNG.
     virtual bool savePng(const Image& image, const std::string& path, std::string& error) = 0;
+};
+
+struct DecodeJob {
+    uint64_t ticket = 0;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    ImageLimits limits;
+};
+
+struct DecodeResult {
+    uint64_t ticket = 0;
+    std::optional<Image> image;  // none: `error` says why
+    std::string error;
+};
+
+// Decodes pictures away from the game thread. A backend with threads decodes on
+// workers; one without decodes on the game thread when it is polled or asked. Only
+// `finish` may wait, for a picture a frame needs at once that a worker is decoding.
+class PictureDecoder {
+  public:
+    virtual ~PictureDecoder() = default;
+    virtual void start(DecodeJob job) = 0;
+    // One finished picture, if any; never waits.
+    virtual bool poll(DecodeResult& out) = 0;
+    // The picture of `ticket` now, decoded on the calling thread unless a worker has it.
+    virtual DecodeResult finish(uint64_t ticket) = 0;
+    // Forgets a picture nobody needs any more.
+    virtual void cancel(uint64_t ticket) = 0;
 };
 
 struct TextStyle {

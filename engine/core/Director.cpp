@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/ImmediateDecoder.h"
 #include "engine/core/Menu.h"
 #include "engine/core/Node.h"
 
@@ -55,6 +56,7 @@ void Director::uninstall() {
 
 Director::Director(DirectorConfig config)
     : images_(std::move(config.images)),
+      decoder_(std::move(config.decoder)),
       text_(std::move(config.text)),
       renderer_(std::move(config.renderer)),
       promoServer_(std::move(config.promoServer)) {
@@ -77,7 +79,19 @@ Director::Director(DirectorConfig config)
     } else {
         log_->warn("[store] no writable folder; settings are kept in memory only");
     }
-    textures_ = std::make_unique<TextureCache>(*files_, *images_, *log_);
+    if (!decoder_) {
+        decoder_ = std::make_unique<ImmediateDecoder>(*images_);
+    }
+    textures_ = std::make_unique<TextureCache>(*files_, *images_, *decoder_, *log_);
+    textures_->setWantsPixels(renderer_ && renderer_->drawsPixels());
+    if (renderer_) {
+        renderer_->setPixelSource(textures_.get());
+    }
+    if (files_->contentExists(TextureCache::kPlanFile)) {
+        if (auto plan = files_->readContentText(TextureCache::kPlanFile)) {
+            textures_->loadPlan(*plan);
+        }
+    }
     audio_ = std::make_unique<Audio>(std::move(config.audio), *files_, *log_, events_);
     http_ = std::make_unique<HttpClient>(events_, config.http);
     bridge_ = std::make_unique<HostBridge>(events_);
@@ -89,6 +103,9 @@ Director::Director(DirectorConfig config)
 
 Director::~Director() {
     teardown();
+    if (renderer_) {
+        renderer_->setPixelSource(nullptr);
+    }
 }
 
 void Director::teardown() {
@@ -133,6 +150,11 @@ void Director::setView(Size pixels) {
 
 // ---- scenes ----
 
+void Director::screenStarted() {
+    textures_->screenStarted(running_ ? running_->className() : std::string());
+    textures_->sweepSoon();
+}
+
 void Director::emitScene(Scene* scene) {
     events_.emit("scene", {{"name", scene ? scene->className() : std::string()}});
 }
@@ -147,6 +169,7 @@ void Director::runWithScene(ScenePtr scene) {
     }
     running_ = std::move(scene);
     running_->onEnter();
+    screenStarted();
     emitScene(running_.get());
 }
 
@@ -201,6 +224,7 @@ void Director::startFade(ScenePtr scene, float duration, Color3B color) {
     transition_ = std::move(t);
     running_ = std::move(scene);
     running_->onEnter();
+    textures_->screenStarted(running_->className());
 }
 
 void Director::setNextScene() {
@@ -217,6 +241,7 @@ void Director::setNextScene() {
         outgoing->cleanup();
     }
     incoming->onEnter();
+    screenStarted();
     emitScene(incoming.get());
 }
 
@@ -227,6 +252,7 @@ void Director::finishTransition() {
         outgoing->onExit();
         outgoing->cleanup();
     }
+    textures_->sweepSoon();
     emitScene(running_.get());
 }
 
@@ -293,10 +319,12 @@ void Director::runFrame(double dt) {
     }
     setNextScene();
     changeAskedThisFrame_ = false;
+    textures_->update(renderer_.get());
     if (renderer_) {
         buildFrame(frame_);
         renderer_->present(frame_);
     }
+    textures_->afterFrame();
 }
 
 void Director::buildFrame(RenderList& out) const {

@@ -45,8 +45,10 @@ struct DirectorConfig {
     std::string storeFile = "settings.sqlite";
     std::string storeVfs;  // tests: the SQLite file system the store uses (empty: the real one)
     std::optional<uint64_t> seed;
-    std::unique_ptr<AudioDevice> audio;    // required
-    std::unique_ptr<ImageCodec> images;    // required
+    std::unique_ptr<AudioDevice> audio;  // required
+    std::unique_ptr<ImageCodec> images;  // required
+    // Decodes pictures ahead of need (null: on the game thread, one per frame).
+    std::unique_ptr<PictureDecoder> decoder;
     std::unique_ptr<TextRasterizer> text;  // required
     std::unique_ptr<Renderer> renderer;    // null: nothing is drawn (headless)
     HttpOptions http;
@@ -164,6 +166,8 @@ class Director {
     void finishTransition();
     void collectLayers(Node* node, std::vector<Layer*>& out) const;
     void emitScene(Scene* scene);
+    // The texture cache follows the running screen.
+    void screenStarted();
     void collectMenus(Node* node, std::vector<Node*>& out) const;
     // Forgets the touches menus track, unpressing their buttons.
     void dropMenuTouches();
@@ -175,6 +179,7 @@ class Director {
     std::unique_ptr<Files> files_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<ImageCodec> images_;
+    std::unique_ptr<PictureDecoder> decoder_;
     std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Audio> audio_;

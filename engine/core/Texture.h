@@ -1,5 +1,7 @@
-// Texture: a decoded picture in memory (RGBA, 8 bits per channel, rows top to
-// bottom). Renderers upload it on first use and key their copy by `id`.
+// Texture: a picture (RGBA, 8 bits per channel, rows top to bottom). Its size is
+// known from the start; a content picture's pixels may still be decoding, or already
+// freed once a renderer holds its own copy (the texture cache gives them on demand).
+// Renderers upload it on first use and key their copy by `id`.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,10 @@ namespace mx {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes (none while not decoded)
 
     bool empty() const { return width <= 0 || height <= 0; }
+    bool hasPixels() const { return !empty() && rgba.size() >= size_t(width) * height * 4; }
 };
 
 struct Texture {

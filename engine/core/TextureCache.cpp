@@ -1,8 +1,8 @@
 #include "engine/core/TextureCache.h"
 
+#include <sstream>
 #include <string>
 
-#include "engine/core/Backend.h"
 #include "engine/services/Files.h"
 #include "engine/services/Log.h"
 
@@ -10,7 +10,7 @@ namespace mx {
 
 namespace {
 
-TexturePtr makeTexture(const std::string& name, Image image, bool placeholder) {
+std::shared_ptr<Texture> makeTexture(const std::string& name, Image image, bool placeholder) {
     auto t = std::make_shared<Texture>();
     t->id = Texture::nextId();
     t->name = name;
@@ -40,51 +40,225 @@ Image checkerImage() {
     return img;
 }
 
+void freePixels(Image& image) {
+    std::vector<uint8_t>().swap(image.rgba);
+}
+
 }  // namespace
 
-TextureCache::TextureCache(Files& files, ImageCodec& codec, Log& log)
-    : files_(files), codec_(codec), log_(log) {
+TextureCache::TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log)
+    : files_(files), codec_(codec), decoder_(decoder), log_(log) {
+}
+
+TextureCache::~TextureCache() {
+    clear();
 }
 
 TexturePtr TextureCache::get(const std::string& file) {
     auto it = textures_.find(file);
-    if (it != textures_.end()) {
-        return it->second;
+    Entry* entry = it != textures_.end() ? &it->second : load(file);
+    if (!entry) {
+        return textures_.at(file).texture;  // the placeholder
     }
-    std::string error;
-    auto bytes = files_.readContent(file, limits::kPictureBytes, &error);
+    if (!screen_.empty() && !entry->texture->placeholder) {
+        std::set<std::string>& planned = plan_[screen_];
+        if (planned.find(file) == planned.end()) {
+            planned.insert(file);
+        }
+    }
+    return entry->texture;
+}
+
+TextureCache::Entry* TextureCache::load(const std::string& file) {
+    auto bytes = files_.readContent(file);
     if (!bytes) {
-        return placeholder(file, error);
+        placeholder(file, "cannot read the file");
+        return nullptr;
     }
-    auto image = codec_.decode(*bytes, ImageLimits{}, error);
-    if (!image || image->empty()) {
-        return placeholder(file, error.empty() ? "not a picture" : error);
+    int width = 0, height = 0;
+    std::string error;
+    if (!codec_.probe(*bytes, ImageLimits{}, width, height, error)) {
+        placeholder(file, error);
+        return nullptr;
     }
-    TexturePtr tex = makeTexture(file, std::move(*image), false);
-    textures_[file] = tex;
-    return tex;
+    Image sized;
+    sized.width = width;
+    sized.height = height;
+    Entry& entry = textures_[file];
+    entry.texture = makeTexture(file, std::move(sized), false);
+    if (wantsPixels_) {
+        entry.ticket = ++nextTicket_;
+        decoder_.start(DecodeJob{entry.ticket,
+                                 std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)),
+                                 ImageLimits{}});
+    }
+    return &entry;
 }
 
 TexturePtr TextureCache::add(const std::string& name, Image image) {
     if (image.empty()) {
-        return placeholder(name, "an empty picture");
+        return placeholder(name, "the picture is empty");
     }
-    TexturePtr tex = makeTexture(name, std::move(image), false);
-    textures_[name] = tex;
-    return tex;
+    Entry& entry = textures_[name];
+    if (entry.ticket) {
+        decoder_.cancel(entry.ticket);
+    }
+    entry = Entry{makeTexture(name, std::move(image), false), 0};
+    return entry.texture;
 }
 
 void TextureCache::clear() {
+    for (auto& [name, entry] : textures_) {
+        if (entry.ticket) {
+            decoder_.cancel(entry.ticket);
+        }
+    }
     textures_.clear();
+    toUpload_.clear();
 }
 
 TexturePtr TextureCache::placeholder(const std::string& file, const std::string& reason) {
     // Cached under the file's name, so the line is written once per name.
-    log_.warn(reason == "missing" ? "[content] missing picture: " + file
-                                  : "[content] picture refused: " + file + " (" + reason + ")");
-    TexturePtr tex = makeTexture(file, checkerImage(), true);
-    textures_[file] = tex;
-    return tex;
+    log_.line("[content] missing picture: " + file + " (" + reason + ")");
+    Entry& entry = textures_[file];
+    entry = Entry{makeTexture(file, checkerImage(), true), 0};
+    return entry.texture;
+}
+
+TextureCache::Entry* TextureCache::find(const Texture& texture) {
+    auto it = textures_.find(texture.name);
+    if (it == textures_.end() || it->second.texture.get() != &texture) {
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void TextureCache::install(Entry& entry, DecodeResult& result) {
+    entry.ticket = 0;
+    Texture& t = *entry.texture;
+    if (result.image && result.image->hasPixels()) {
+        t.image = std::move(*result.image);
+        return;
+    }
+    // The header was sound but the pixels are not: the picture shows as a placeholder.
+    log_.line("[content] missing picture: " + t.name + " (" + result.error + ")");
+    t.image = checkerImage();
+    t.placeholder = true;
+}
+
+const Image& TextureCache::pixelsNow(const Texture& texture) {
+    Entry* entry = find(texture);
+    if (!entry || entry->texture->image.hasPixels()) {
+        return texture.image;
+    }
+    DecodeResult result;
+    if (entry->ticket) {
+        result = decoder_.finish(entry->ticket);
+    } else if (auto bytes = files_.readContent(texture.name)) {
+        result.image = codec_.decode(*bytes, ImageLimits{}, result.error);
+    } else {
+        result.error = "cannot read the file";
+    }
+    install(*entry, result);
+    return entry->texture->image;
+}
+
+void TextureCache::uploaded(const Texture& texture) {
+    // The renderer's copy is the one drawn; ours would only double the memory.
+    if (Entry* entry = find(texture); entry && !entry->texture->placeholder) {
+        freePixels(entry->texture->image);
+    }
+}
+
+void TextureCache::update(Renderer* renderer) {
+    DecodeResult result;
+    while (decoder_.poll(result)) {
+        for (auto& [name, entry] : textures_) {
+            if (entry.ticket == result.ticket) {
+                install(entry, result);
+                toUpload_.push_back(entry.texture);
+                break;
+            }
+        }
+    }
+    if (!renderer) {
+        toUpload_.clear();
+        return;
+    }
+    size_t uploaded = 0, bytes = 0;
+    while (uploaded < toUpload_.size() && (uploaded == 0 || bytes < kUploadBytesPerFrame)) {
+        std::shared_ptr<Texture> t = toUpload_[uploaded++].lock();
+        if (t && t->image.hasPixels()) {
+            bytes += t->image.rgba.size();
+            renderer->preload(t);
+        }
+    }
+    toUpload_.erase(toUpload_.begin(), toUpload_.begin() + long(uploaded));
+}
+
+void TextureCache::afterFrame() {
+    if (sweepDue_) {
+        sweepDue_ = false;
+        sweep();
+    }
+}
+
+void TextureCache::screenStarted(const std::string& className) {
+    screen_ = className;
+    auto planned = plan_.find(className);
+    if (planned == plan_.end()) {
+        return;
+    }
+    for (const std::string& file : planned->second) {
+        if (textures_.find(file) == textures_.end()) {
+            load(file);
+        }
+    }
+}
+
+void TextureCache::sweep() {
+    auto planned = plan_.find(screen_);
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const bool onlyHere = it->second.texture.use_count() == 1;
+        const bool kept = planned != plan_.end() && planned->second.count(it->first) != 0;
+        if (onlyHere && !kept) {
+            if (it->second.ticket) {
+                decoder_.cancel(it->second.ticket);
+            }
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::loadPlan(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(':');
+        if (line.empty() || line[0] == '#' || colon == std::string::npos) {
+            continue;
+        }
+        std::set<std::string>& files = plan_[line.substr(0, colon)];
+        std::istringstream names(line.substr(colon + 1));
+        std::string name;
+        while (names >> name) {
+            files.insert(name);
+        }
+    }
+}
+
+std::string TextureCache::planText() const {
+    std::string out;
+    for (const auto& [screen, files] : plan_) {
+        out += screen + ":";
+        for (const std::string& f : files) {
+            out += " " + f;
+        }
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace mx

@@ -1,37 +1,91 @@
-// TextureCache: decodes each content picture once and shares it. A missing or
-// broken file is logged once and gives a visible placeholder of a fixed size.
+// TextureCache: each content picture is read once and shared. Its size comes from
+// its header at once, so layout never waits for pixels; its pixels are decoded ahead
+// of need (on the decoder's workers where the backend has them) and uploaded a few
+// per frame; a picture a frame needs before its pixels are in is decoded at once.
+// A missing or broken file is logged once, with its reason, and gives a visible
+// placeholder of a fixed size.
+//
+// The plan: for each screen (by class name), the pictures asked for while it runs,
+// its own later ones and those that build the screen after it. When a screen starts,
+// its planned pictures are loaded ahead and kept; at the next screen change every
+// picture that no running screen uses and the plan does not name is dropped. A plan
+// is read from the content folder and learned as the game runs.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "engine/core/Backend.h"
 #include "engine/core/Texture.h"
 
 namespace mx {
 
 class Files;
-class ImageCodec;
 class Log;
 
-class TextureCache {
+class TextureCache final : public PixelSource {
   public:
     static constexpr int kPlaceholderSize = 64;
+    // Pixels uploaded ahead of need in one frame (at least one picture).
+    static constexpr size_t kUploadBytesPerFrame = size_t(4) << 20;
+    static constexpr const char* kPlanFile = "pictures.plan";
 
-    TextureCache(Files& files, ImageCodec& codec, Log& log);
+    TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log);
+    ~TextureCache() override;
+
     TexturePtr get(const std::string& file);
     // Adds a picture under a name (downloaded pictures).
     TexturePtr add(const std::string& name, Image image);
     void clear();
     size_t size() const { return textures_.size(); }
 
+    // Off: pictures are only sized; their pixels are decoded only when asked for.
+    void setWantsPixels(bool on) { wantsPixels_ = on; }
+
+    // `className` starts running: its planned pictures are loaded ahead and kept.
+    void screenStarted(const std::string& className);
+    // At the end of the next update, drops what no running screen uses.
+    void sweepSoon() { sweepDue_ = true; }
+    // Lines "ClassName: a.png b.png ...".
+    void loadPlan(const std::string& text);
+    std::string planText() const;
+
+    // Once a frame on the game thread: takes in decoded pictures and hands `renderer`
+    // (if any) a bounded number of them to upload ahead of need.
+    void update(Renderer* renderer);
+    // Once a frame after drawing: the sweep, when one is due.
+    void afterFrame();
+
+    const Image& pixelsNow(const Texture& texture) override;
+    void uploaded(const Texture& texture) override;
+
   private:
-    // `reason` is "missing" for a file that is not there, else why it was refused.
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        uint64_t ticket = 0;  // a decode under way
+    };
+    Entry* find(const Texture& texture);
+    // Reads and sizes `file`, starting its decode when pixels are wanted; null when
+    // the file cannot be used (logged).
+    Entry* load(const std::string& file);
+    void install(Entry& entry, DecodeResult& result);
     TexturePtr placeholder(const std::string& file, const std::string& reason);
+    void sweep();
+
     Files& files_;
     ImageCodec& codec_;
+    PictureDecoder& decoder_;
     Log& log_;
-    std::map<std::string, TexturePtr> textures_;
+    bool wantsPixels_ = true;
+    bool sweepDue_ = false;
+    uint64_t nextTicket_ = 0;
+    std::map<std::string, Entry> textures_;
+    std::vector<std::weak_ptr<Texture>> toUpload_;
+    std::string screen_;  // the running screen's class name
+    std::map<std::string, std::set<std::string>> plan_;
 };
 
 }  // namespace mx

@@ -159,6 +159,7 @@ int runHeadless(const Options& options) {
     ho.promoServer = options.promoServer;
     ho.sdlRenderer = !options.screenshotDir.empty();
     ho.logFile = mx::Log::defaultFile();
+    ho.historyLimit = 0;  // the events are taken each frame
     Harness harness(ho);
     harness.launch(options.width, options.height);
 

@@ -1,8 +1,7 @@
 // The picture codec and the text rasteriser on real files and the real DejaVu fonts.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -38,7 +37,7 @@ void putBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 
 class CodecsTest : public ::testing::Test {
   protected:
-    std::unique_ptr<ImageCodec> codec = makeSdlImageCodec();
+    std::unique_ptr<ImageCodec> codec = makePngCodec();
     testing::TempDir dir;
     ImageLimits limits;
     std::string error;
@@ -67,59 +66,73 @@ TEST_F(CodecsTest, SavingAnEmptyPictureOrToAMissingFolderFails) {
     EXPECT_FALSE(error.empty());
 }
 
-// Other formats SDL_image writes here: JPEG and BMP, decoded and size-checked from their
-// own headers.
-TEST_F(CodecsTest, JpegAndBmpDecodeAndTheirHeadersAreSizeChecked) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 24, 24, SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 30, 30));
-    ASSERT_EQ(IMG_SaveJPG(s, dir.file("a.jpg").c_str(), 90), 0) << IMG_GetError();
-    ASSERT_EQ(SDL_SaveBMP(s, dir.file("a.bmp").c_str()), 0) << SDL_GetError();
-    SDL_FreeSurface(s);
-
-    for (const char* name : {"a.jpg", "a.bmp"}) {
-        SCOPED_TRACE(name);
-        auto bytes = readFile(dir.file(name));
-        auto img = codec->decode(bytes, limits, error);
-        ASSERT_TRUE(img) << error;
-        EXPECT_EQ(img->width, 40);
-        EXPECT_EQ(img->height, 24);
-        EXPECT_NEAR(img->rgba[0], 200, 8);
-        EXPECT_NEAR(img->rgba[1], 30, 8);
-
-        ImageLimits narrow;
-        narrow.maxWidth = 39;
-        EXPECT_FALSE(codec->decode(bytes, narrow, error));
-        EXPECT_NE(error.find("too large"), std::string::npos) << error;
+// The PNG chunk checksum (CRC-32), so that a test header can lie consistently.
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) {
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
     }
+    return c ^ 0xffffffffu;
 }
 
-TEST_F(CodecsTest, RefusesWhatIsNotASanePicture) {
+// A copy of `png` whose header says `w` x `h`, with a matching checksum.
+std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
+    putBe32(png, 16, w);
+    putBe32(png, 20, h);
+    putBe32(png, 29, crc32(png.data() + 12, 17));
+    return png;
+}
+
+TEST_F(CodecsTest, ProbeGivesTheHeaderSizeThatDecodingUses) {
+    ASSERT_TRUE(codec->savePng(checkerImage(7, 5), dir.file("p.png"), error)) << error;
+    const std::vector<uint8_t> png = readFile(dir.file("p.png"));
+    int w = 0, h = 0;
+    ASSERT_TRUE(codec->probe(png, limits, w, h, error)) << error;
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 5);
+    auto decoded = codec->decode(png, limits, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->width, w);
+    EXPECT_EQ(decoded->height, h);
+    EXPECT_TRUE(decoded->hasPixels());
+}
+
+TEST_F(CodecsTest, RefusesWhatIsNotASanePngPicture) {
     Image small = checkerImage(4, 4);
     ASSERT_TRUE(codec->savePng(small, dir.file("s.png"), error)) << error;
     const std::vector<uint8_t> png = readFile(dir.file("s.png"));
 
-    std::vector<uint8_t> huge = png;  // the IHDR says 100000 x 100000
-    putBe32(huge, 16, 100000);
-    putBe32(huge, 20, 100000);
+    std::vector<uint8_t> badChecksum = png;
+    badChecksum[29] ^= 1;
     std::vector<uint8_t> truncated(png.begin(), png.begin() + 40);
-    std::vector<uint8_t> gifHeader = {'G', 'I', 'F', '8', '9', 'a', 0xff, 0xff, 0xff, 0xff, 0, 0};
+    // 35 bytes of GIF whose screen is 65535 x 65535, under a PNG's name.
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xff, 0xff, 0xff, 0xff, 0, 0, 0};
+    gif.resize(35, 0);
 
     ImageLimits tinyBytes;
     tinyBytes.maxBytes = 16;
+    ImageLimits narrow;
+    narrow.maxWidth = 3;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         ImageLimits limits;
         const char* errorHas;
     } cases[] = {
-        {"empty", {}, {}, "not a picture"},
+        {"empty", {}, {}, "not a PNG picture"},
         {"garbage",
          {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', 0, 1, 2, 3},
          {},
-         "not a picture"},
-        {"huge png header", huge, {}, "too large: 100000 x 100000"},
-        {"huge gif header", gifHeader, {}, "too large: 65535 x 65535"},
+         "not a PNG picture"},
+        {"gif", gif, {}, "not a PNG picture (GIF data)"},
+        {"jpeg", {0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J', 'F', 'I', 'F'}, {}, "(JPEG data)"},
+        {"bmp", {'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, {}, "(BMP data)"},
+        {"huge png header", withHeaderSize(png, 100000, 100000), {}, "too large: 100000 x 100000"},
+        {"wider than the limit", png, narrow, "too large: 4 x 4 (limit 3 x 4096)"},
+        {"header checksum wrong", badChecksum, {}, "invalid chunk checksum"},
         {"too many bytes", png, tinyBytes, "data too large"},
         {"truncated png", truncated, {}, "decode failed"},
     };
@@ -128,7 +141,23 @@ TEST_F(CodecsTest, RefusesWhatIsNotASanePicture) {
         error.clear();
         EXPECT_FALSE(codec->decode(c.bytes, c.limits, error));
         EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        int w = 0, h = 0;
+        // Their sizes are sound; the rest shows only when decoding.
+        if (std::string(c.name) != "truncated png" &&
+            std::string(c.name) != "header checksum wrong") {
+            std::string probeError;
+            EXPECT_FALSE(codec->probe(c.bytes, c.limits, w, h, probeError));
+            EXPECT_EQ(probeError, error);
+        }
     }
+}
+
+TEST_F(CodecsTest, AFailedSaveLeavesNoFileBehind) {
+    const std::string path = dir.file("no/such/dir/x.png");
+    EXPECT_FALSE(codec->savePng(checkerImage(2, 2), path, error));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    ASSERT_TRUE(codec->savePng(checkerImage(2, 2), dir.file("ok.png"), error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ok.png.part")));
 }
 
 // Ink: pixels the text covers.

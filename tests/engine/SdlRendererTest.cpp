@@ -72,7 +72,7 @@ class SdlRendererTest : public ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
-        auto img = makeSdlImageCodec()->decode(bytes, ImageLimits{}, error);
+        auto img = makePngCodec()->decode(bytes, ImageLimits{}, error);
         EXPECT_TRUE(img) << error;
         return img ? *img : Image{};
     }

@@ -1,9 +1,13 @@
-// The texture cache: real PNG files decoded once and shared, picture swaps on
-// sprites, and the placeholder for missing or broken files.
+// The texture cache: real PNG files read once and shared, sized from their headers,
+// their pixels decoded ahead and never missing from a drawn frame; picture swaps on
+// sprites; the placeholder for missing or broken files; and the pictures kept and
+// dropped as screens change.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
+#include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/TextureCache.h"
 #include "tests/engine/HeadlessDirectorFixture.h"
@@ -24,7 +28,7 @@ std::vector<std::string> missingLines(const std::vector<Event>& events) {
     return out;
 }
 
-TEST_F(TextureCacheTest, PictureIsDecodedOnceAndShared) {
+TEST_F(TextureCacheTest, PictureIsReadOnceAndShared) {
     writePng("tooth.png", 30, 20, 10, 200, 30);
     TexturePtr first = director().textures().get("tooth.png");
     TexturePtr again = director().textures().get("tooth.png");
@@ -33,10 +37,12 @@ TEST_F(TextureCacheTest, PictureIsDecodedOnceAndShared) {
     EXPECT_FALSE(first->placeholder);
     EXPECT_EQ(first->width(), 30);
     EXPECT_EQ(first->height(), 20);
-    ASSERT_EQ(first->image.rgba.size(), 30u * 20u * 4u);
-    EXPECT_EQ(first->image.rgba[0], 10);
-    EXPECT_EQ(first->image.rgba[1], 200);
-    EXPECT_EQ(first->image.rgba[3], 255);
+    // Nothing here draws pixels, so they are decoded only when asked for.
+    const Image& pixels = director().textures().pixelsNow(*first);
+    ASSERT_EQ(pixels.rgba.size(), 30u * 20u * 4u);
+    EXPECT_EQ(pixels.rgba[0], 10);
+    EXPECT_EQ(pixels.rgba[1], 200);
+    EXPECT_EQ(pixels.rgba[3], 255);
 
     auto a = Sprite::create("tooth.png");
     auto b = Sprite::create("tooth.png");
@@ -61,8 +67,8 @@ TEST_F(TextureCacheTest, SpriteSwapKeepsPlaceAndAnchorAndTakesTheNewSize) {
 struct BadFile {
     const char* name;
     const char* file;
-    const char* bytes;  // null: the file does not exist
-    const char* line;   // how the one log line begins
+    const char* bytes;   // null: the file does not exist
+    const char* reason;  // what the log line says after the name
 };
 void PrintTo(const BadFile& b, std::ostream* os) {
     *os << b.name;
@@ -82,9 +88,9 @@ TEST_P(BadPicture, GivesAPlaceholderAndOneLogLine) {
     EXPECT_EQ(s->getTexture().get(), t->getTexture().get());
     EXPECT_EQ(s->getContentSize(),
               (Size{TextureCache::kPlaceholderSize, TextureCache::kPlaceholderSize}));
-    auto lines = missingLines(events);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+    EXPECT_EQ(missingLines(events),
+              std::vector<std::string>{std::string("[content] missing picture: ") + c.file + " (" +
+                                       c.reason + ")"});
 
     // It is drawn like any picture, so a missing file shows on screen.
     auto scene = Scene::create();
@@ -98,15 +104,13 @@ TEST_P(BadPicture, GivesAPlaceholderAndOneLogLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Textures, BadPicture,
-    ::testing::Values(BadFile{"Missing", "nowhere.png", nullptr,
-                              "[content] missing picture: nowhere.png"},
-                      BadFile{"NotAPicture", "broken.png", "not a png",
-                              "[content] picture refused: broken.png ("},
+    ::testing::Values(BadFile{"Missing", "nowhere.png", nullptr, "cannot read the file"},
+                      BadFile{"NotAPicture", "broken.png", "not a png", "not a PNG picture"},
+                      BadFile{"GifUnderAPngName", "game-bg.png", "GIF89a\xff\xff\xff\xff",
+                              "not a PNG picture (GIF data)"},
                       BadFile{"TruncatedPng", "cut.png", "\x89PNG\r\n\x1a\n\x00\x00",
-                              "[content] picture refused: cut.png ("},
-                      BadFile{"LeavesTheFolder", "../secret.png", nullptr,
-                              "[content] picture refused: ../secret.png (a name that "
-                              "leaves the content folder)"}),
+                              "damaged PNG header: end of stream"},
+                      BadFile{"LeavesTheFolder", "../secret.png", nullptr, "cannot read the file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextureCacheTest, AddedPictureReplacesTheOneOfThatName) {
@@ -118,6 +122,129 @@ TEST_F(TextureCacheTest, AddedPictureReplacesTheOneOfThatName) {
     EXPECT_EQ(director().textures().get("img0.png").get(), added.get());
     EXPECT_EQ(Sprite::create("img0.png")->getContentSize(), (Size{2, 3}));
     EXPECT_TRUE(missingLines(events).empty());
+}
+
+// Draws nothing, but like a real renderer it needs every quad's pixels, takes those
+// missing from the cache, and keeps its own copy of what it uploads.
+class PixelRenderer final : public Renderer {
+  public:
+    void present(const RenderList& frame) override {
+        for (const DrawQuad& q : frame.quads) {
+            upload(q.texture);
+            drawnFirstPixel[q.texture->name] = copies[q.texture->id].rgba.at(0);
+        }
+    }
+    bool screenshot(const RenderList&, const std::string&, std::string&) override { return false; }
+    void preload(const TexturePtr& t) override {
+        preloaded.insert(t->name);
+        upload(t);
+    }
+    void upload(const TexturePtr& t) {
+        if (copies.count(t->id)) {
+            return;
+        }
+        const Image& img = t->image.hasPixels() ? t->image : pixels_->pixelsNow(*t);
+        copies[t->id] = img;
+        pixels_->uploaded(*t);
+    }
+    std::map<uint64_t, Image> copies;
+    std::map<std::string, uint8_t> drawnFirstPixel;
+    std::set<std::string> preloaded;
+};
+
+// A director whose renderer needs pixels, decoding on worker threads or on the game
+// thread.
+class DrawnTextureTest : public HeadlessDirectorTest {
+  protected:
+    void install(bool threads) {
+        Director::uninstall();
+        HeadlessOptions o;
+        o.contentDir = content.path();
+        o.writableDir = data.path();
+        DirectorConfig config = makeHeadlessConfig(o);
+        auto r = std::make_unique<PixelRenderer>();
+        renderer = r.get();
+        config.renderer = std::move(r);
+        if (threads) {
+            config.decoder = makeThreadedDecoder(makePngCodec(), 2);
+        }
+        Director& d = Director::install(std::move(config));
+        d.events().setListener([this](const Event& e) { events.push_back(e); });
+        d.setView({768, 1024});
+    }
+    ScenePtr sceneShowing(const std::vector<std::string>& files, const std::string& name) {
+        ScenePtr scene = probeScene(name);
+        for (const std::string& f : files) {
+            scene->addChild(Sprite::create(f));
+        }
+        return scene;
+    }
+    PixelRenderer* renderer = nullptr;
+};
+
+TEST_F(DrawnTextureTest, SizeComesAtOnceAndNoFrameIsDrawnWithoutItsPixels) {
+    for (bool threads : {true, false}) {
+        SCOPED_TRACE(threads ? "worker threads" : "game thread");
+        install(threads);
+        writePng("a.png", 300, 200, 11);
+        writePng("b.png", 40, 50, 22);
+        ScenePtr scene = sceneShowing({"a.png", "b.png"}, "Screen");
+        auto* a = static_cast<Sprite*>(scene->getChildren()[1].get());
+        EXPECT_EQ(a->getContentSize(), (Size{300, 200}));
+        director().runWithScene(scene);
+        frames(1);
+        EXPECT_EQ(renderer->drawnFirstPixel["a.png"], 11);
+        EXPECT_EQ(renderer->drawnFirstPixel["b.png"], 22);
+        // Once uploaded, the cache's copy is freed; asked again, the pixels come back.
+        EXPECT_FALSE(a->getTexture()->image.hasPixels());
+        EXPECT_EQ(director().textures().pixelsNow(*a->getTexture()).rgba.at(0), 11);
+        EXPECT_TRUE(missingLines(events).empty());
+    }
+}
+
+TEST_F(DrawnTextureTest, ASoundHeaderOverBrokenPixelsShowsThePlaceholderWithTheReason) {
+    install(true);
+    writePng("good.png", 64, 64);
+    std::ifstream in(content.file("good.png"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() - 30);  // the picture data is cut short
+    std::ofstream(content.file("cut.png"), std::ios::binary) << bytes;
+
+    director().runWithScene(sceneShowing({"cut.png"}, "Screen"));
+    frames(1);
+    EXPECT_EQ(renderer->drawnFirstPixel["cut.png"], 255) << "the placeholder's magenta";
+    ASSERT_EQ(missingLines(events).size(), 1u);
+    EXPECT_NE(missingLines(events)[0].find("[content] missing picture: cut.png (PNG decode failed"),
+              std::string::npos)
+        << missingLines(events)[0];
+}
+
+TEST_F(DrawnTextureTest, AScreensPlannedPicturesAreLoadedAheadAndTheRestDropped) {
+    install(false);
+    for (const char* f : {"title.png", "one.png", "two.png", "later.png", "other.png"}) {
+        writePng(f, 8, 8);
+    }
+    TextureCache& cache = director().textures();
+    cache.loadPlan("Title: title.png one.png\nOne: one.png two.png later.png\n");
+
+    director().runWithScene(sceneShowing({"title.png"}, "Title"));
+    frames(3);
+    EXPECT_TRUE(renderer->preloaded.count("one.png")) << "the next screen's picture, ahead";
+
+    director().replaceScene(sceneShowing({"one.png", "other.png"}, "One"));
+    frames(3);
+    // The running screen's and its plan's pictures stay; the title's is gone.
+    for (const char* f : {"one.png", "other.png", "two.png", "later.png"}) {
+        EXPECT_TRUE(renderer->preloaded.count(f) || renderer->drawnFirstPixel.count(f)) << f;
+    }
+    EXPECT_EQ(cache.size(), 4u);
+    // What is asked for while a screen runs is learned, the next screen's build too.
+    EXPECT_NE(cache.planText().find("Title: one.png other.png title.png"), std::string::npos)
+        << cache.planText();
+
+    director().replaceScene(probeScene("Empty"));
+    frames(2);
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ class ContentLayout : public ::testing::TestWithParam<Window> {
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
         std::string error;
-        std::optional<mx::Image> image = mx::makeSdlImageCodec()->decode(bytes, {}, error);
+        std::optional<mx::Image> image = mx::makePngCodec()->decode(bytes, {}, error);
         if (!image) {
             ADD_FAILURE() << file << ": " << error;
             image = mx::Image{};

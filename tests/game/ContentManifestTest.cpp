@@ -120,7 +120,7 @@ TEST_F(ContentManifest, TheFolderIsUnder25Megabytes) {
 }
 
 TEST_F(ContentManifest, PicturesDecodeAndShowSomething) {
-    auto codec = mx::makeSdlImageCodec();
+    auto codec = mx::makePngCodec();
     const std::vector<std::string> pictures = listedWith(".png");
     ASSERT_FALSE(pictures.empty());
     for (const std::string& name : pictures) {

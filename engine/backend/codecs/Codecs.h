@@ -1,5 +1,6 @@
-// Codecs: picture decoding (SDL_image) and text rasterising (SDL_ttf). Neither needs
-// a window or SDL's video subsystem, so the SDL and the headless backends share them.
+// Codecs: picture decoding (libspng), decoding on worker threads, and text
+// rasterising (SDL_ttf). None needs a window or SDL's video subsystem, so the SDL and
+// the headless backends share them.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,18 @@
 
 namespace mx {
 
-// PNG, JPEG, GIF, BMP and WebP; the size limits are checked on the file's header
-// before the picture is decoded.
-std::unique_ptr<ImageCodec> makeSdlImageCodec();
+// PNG only, recognised by its signature; the size limits are checked on the header
+// the decoder itself reads, before any pixel memory is allocated.
+std::unique_ptr<ImageCodec> makePngCodec();
+// The same codec under its older name.
+inline std::unique_ptr<ImageCodec> makeSdlImageCodec() {
+    return makePngCodec();
+}
+
+// Decodes on `threads` worker threads (0: one fewer than the machine's cores, at
+// most 4), each picture with its own call of `codec`.
+std::unique_ptr<PictureDecoder> makeThreadedDecoder(std::unique_ptr<ImageCodec> codec,
+                                                    unsigned threads = 0);
 
 // DejaVuSans.ttf and DejaVuSans-Bold.ttf from `fontDir` (the content folder), else
 // from the system's DejaVu folder; without either, text renders as empty pictures.

@@ -93,8 +93,7 @@ DirectorConfig makeHeadlessConfig(const HeadlessOptions& options,
 }
 
 DirectorConfig makeHeadlessConfig(const HeadlessOptions& options) {
-    return makeHeadlessConfig(options, makeSdlImageCodec(),
-                              makeTtfTextRasterizer(options.contentDir));
+    return makeHeadlessConfig(options, makePngCodec(), makeTtfTextRasterizer(options.contentDir));
 }
 
 }  // namespace mx

@@ -60,6 +60,7 @@ class HeadlessRenderer : public Renderer {
     void present(const RenderList& frame) override;
     // There are no pixels: always fails.
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
+    bool drawsPixels() const override { return false; }
     size_t lastQuadCount() const { return lastQuads_; }
     size_t framesPresented() const { return frames_; }
 
@@ -80,7 +81,7 @@ struct HeadlessOptions {
 DirectorConfig makeHeadlessConfig(const HeadlessOptions& options,
                                   std::unique_ptr<ImageCodec> images,
                                   std::unique_ptr<TextRasterizer> text);
-// The same with the SDL_image codec and SDL_ttf text (fonts from the content folder).
+// The same with the PNG codec and SDL_ttf text (fonts from the content folder).
 DirectorConfig makeHeadlessConfig(const HeadlessOptions& options);
 
 }  // namespace mx

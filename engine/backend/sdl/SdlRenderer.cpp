@@ -1,10 +1,9 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/services/Log.h"
@@ -13,9 +12,9 @@ namespace mx {
 
 namespace {
 
-// A texture unused for this many frames is released; so is the least recently used
-// one while the cache holds more than kMaxCachedBytes.
-constexpr uint64_t kIdleFrames = 600;
+// A texture whose picture is gone is released; so is the least recently used one
+// while the cache holds more than kMaxCachedBytes. A live picture stays uploaded
+// however long it is unused: its pixels may have been freed once uploaded.
 constexpr uint64_t kEvictEveryFrames = 60;
 constexpr size_t kMaxCachedBytes = size_t(256) << 20;
 
@@ -134,6 +133,8 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
     SDL_DestroyWindow(window_);
     window_ = window;
     renderer_ = r;
+    glFinishChecked_ = false;
+    glFinish_ = nullptr;
     return true;
 }
 
@@ -143,7 +144,8 @@ SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
         it->second.lastUsed = frameNumber_;
         return it->second.texture;
     }
-    const Image& img = texture->image;
+    const Image& img =
+        texture->image.hasPixels() || !pixels_ ? texture->image : pixels_->pixelsNow(*texture);
     SDL_Texture* t = nullptr;
     if (!img.empty() && img.rgba.size() >= size_t(img.width) * img.height * 4) {
         t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
@@ -161,6 +163,9 @@ SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
     size_t bytes = t ? img.rgba.size() : 0;
     textures_[texture->id] = CachedTexture{t, texture, frameNumber_, bytes};
     cachedBytes_ += bytes;
+    if (t && pixels_) {
+        pixels_->uploaded(*texture);
+    }
     return t;
 }
 
@@ -254,7 +259,7 @@ Size SdlRenderer::surfaceSize() const {
 void SdlRenderer::evict() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         const CachedTexture& e = it->second;
-        if (e.source.expired() || frameNumber_ - e.lastUsed > kIdleFrames) {
+        if (e.source.expired()) {
             if (e.texture) {
                 SDL_DestroyTexture(e.texture);
             }
@@ -299,6 +304,22 @@ void SdlRenderer::present(const RenderList& frame) {
     }
     draw(frame);
     SDL_RenderPresent(renderer_);
+    waitForGl();
+}
+
+// Without a wait, a driver that renders on the CPU takes frames faster than it draws
+// them and queues them all, with their memory.
+void SdlRenderer::waitForGl() {
+    if (!glFinishChecked_) {
+        glFinishChecked_ = true;
+        if (std::strcmp(driverName(), "opengl") == 0 ||
+            std::strncmp(driverName(), "opengles", 8) == 0) {
+            glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        }
+    }
+    if (glFinish_) {
+        glFinish_();
+    }
 }
 
 bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, std::string& error) {
@@ -317,7 +338,7 @@ bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, s
     }
     // In a real window the frame is shown as well; offscreen that costs nothing.
     SDL_RenderPresent(renderer_);
-    return makeSdlImageCodec()->savePng(image, path, error);
+    return makePngCodec()->savePng(image, path, error);
 }
 
 Color4B SdlRenderer::readPixel(int x, int y) {

@@ -31,6 +31,7 @@ class SdlRenderer final : public Renderer {
 
     void present(const RenderList& frame) override;
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
+    void preload(const TexturePtr& texture) override { textureFor(texture); }
 
     // Reads one pixel of the last drawn frame (view coordinates, top left); it also
     // waits for the GPU, which is what timing a frame needs.
@@ -63,6 +64,7 @@ class SdlRenderer final : public Renderer {
     void flush(SDL_Texture* texture, BlendMode blend);
     void evict();
     void dropTextures();
+    void waitForGl();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -73,6 +75,8 @@ class SdlRenderer final : public Renderer {
     Size surface_;
     Vec2 viewOffset_;
     size_t cachedBytes_ = 0;
+    bool glFinishChecked_ = false;
+    void (*glFinish_)() = nullptr;
     std::unordered_map<uint64_t, CachedTexture> textures_;
     std::vector<SDL_Vertex> vertices_;  // the batch being built
     std::vector<int> indices_;
