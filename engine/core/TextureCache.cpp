@@ -70,13 +70,13 @@ TexturePtr TextureCache::get(const std::string& file) {
 }
 
 TextureCache::Entry* TextureCache::load(const std::string& file) {
-    auto bytes = files_.readContent(file);
+    std::string error;
+    auto bytes = files_.readContent(file, limits::kPictureBytes, &error);
     if (!bytes) {
-        placeholder(file, "cannot read the file");
+        placeholder(file, error);
         return nullptr;
     }
     int width = 0, height = 0;
-    std::string error;
     if (!codec_.probe(*bytes, ImageLimits{}, width, height, error)) {
         placeholder(file, error);
         return nullptr;
@@ -119,7 +119,7 @@ void TextureCache::clear() {
 
 TexturePtr TextureCache::placeholder(const std::string& file, const std::string& reason) {
     // Cached under the file's name, so the line is written once per name.
-    log_.line("[content] missing picture: " + file + " (" + reason + ")");
+    log_.warn("[content] missing picture: " + file + " (" + reason + ")");
     Entry& entry = textures_[file];
     entry = Entry{makeTexture(file, checkerImage(), true), 0};
     return entry.texture;
@@ -141,7 +141,7 @@ void TextureCache::install(Entry& entry, DecodeResult& result) {
         return;
     }
     // The header was sound but the pixels are not: the picture shows as a placeholder.
-    log_.line("[content] missing picture: " + t.name + " (" + result.error + ")");
+    log_.warn("[content] missing picture: " + t.name + " (" + result.error + ")");
     t.image = checkerImage();
     t.placeholder = true;
 }
@@ -154,10 +154,9 @@ const Image& TextureCache::pixelsNow(const Texture& texture) {
     DecodeResult result;
     if (entry->ticket) {
         result = decoder_.finish(entry->ticket);
-    } else if (auto bytes = files_.readContent(texture.name)) {
+    } else if (auto bytes =
+                   files_.readContent(texture.name, limits::kPictureBytes, &result.error)) {
         result.image = codec_.decode(*bytes, ImageLimits{}, result.error);
-    } else {
-        result.error = "cannot read the file";
     }
     install(*entry, result);
     return entry->texture->image;
@@ -216,12 +215,22 @@ void TextureCache::screenStarted(const std::string& className) {
     }
 }
 
-void TextureCache::sweep() {
+bool TextureCache::kept(const std::string& file) const {
     auto planned = plan_.find(screen_);
+    return planned != plan_.end() && planned->second.count(file) != 0;
+}
+
+size_t TextureCache::unusedCount() const {
+    size_t n = 0;
+    for (const auto& [file, entry] : textures_) {
+        n += entry.texture.use_count() == 1 && !kept(file);
+    }
+    return n;
+}
+
+void TextureCache::sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        const bool onlyHere = it->second.texture.use_count() == 1;
-        const bool kept = planned != plan_.end() && planned->second.count(it->first) != 0;
-        if (onlyHere && !kept) {
+        if (it->second.texture.use_count() == 1 && !kept(it->first)) {
             if (it->second.ticket) {
                 decoder_.cancel(it->second.ticket);
             }

@@ -41,6 +41,9 @@ class TextureCache final : public PixelSource {
     TexturePtr add(const std::string& name, Image image);
     void clear();
     size_t size() const { return textures_.size(); }
+    // Pictures held that no screen uses and the running screen's plan does not name
+    // (none once a screen change has been swept).
+    size_t unusedCount() const;
 
     // Off: pictures are only sized; their pixels are decoded only when asked for.
     void setWantsPixels(bool on) { wantsPixels_ = on; }
@@ -74,6 +77,7 @@ class TextureCache final : public PixelSource {
     void install(Entry& entry, DecodeResult& result);
     TexturePtr placeholder(const std::string& file, const std::string& reason);
     void sweep();
+    bool kept(const std::string& file) const;
 
     Files& files_;
     ImageCodec& codec_;

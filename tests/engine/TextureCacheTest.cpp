@@ -104,13 +104,14 @@ TEST_P(BadPicture, GivesAPlaceholderAndOneLogLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Textures, BadPicture,
-    ::testing::Values(BadFile{"Missing", "nowhere.png", nullptr, "cannot read the file"},
+    ::testing::Values(BadFile{"Missing", "nowhere.png", nullptr, "missing"},
                       BadFile{"NotAPicture", "broken.png", "not a png", "not a PNG picture"},
                       BadFile{"GifUnderAPngName", "game-bg.png", "GIF89a\xff\xff\xff\xff",
                               "not a PNG picture (GIF data)"},
                       BadFile{"TruncatedPng", "cut.png", "\x89PNG\r\n\x1a\n\x00\x00",
                               "damaged PNG header: end of stream"},
-                      BadFile{"LeavesTheFolder", "../secret.png", nullptr, "cannot read the file"}),
+                      BadFile{"LeavesTheFolder", "../secret.png", nullptr,
+                              "a name that leaves the content folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextureCacheTest, AddedPictureReplacesTheOneOfThatName) {

@@ -177,12 +177,14 @@ void SdlRenderer::flush(SDL_Texture* texture, BlendMode blend) {
                             blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));
+    ++drawCalls_;
     vertices_.clear();
     indices_.clear();
 }
 
 void SdlRenderer::draw(const RenderList& frame) {
     ++frameNumber_;
+    drawCalls_ = 0;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW);

@@ -44,9 +44,12 @@ class SdlRenderer final : public Renderer {
     Size surfaceSize() const;
     // The colour of the bars beside or above and below a surface of another shape.
     static constexpr Color3B kBarColor{20, 22, 30};
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
     // SDL's name of the renderer in use ("opengl", "software", ...).
     const char* driverName() const;
     size_t cachedTextureCount() const { return textures_.size(); }
+    // Draw calls of the last frame: one per run of quads sharing a texture and blending.
+    size_t drawCalls() const { return drawCalls_; }
 
   private:
     struct CachedTexture {
@@ -75,6 +78,7 @@ class SdlRenderer final : public Renderer {
     Size surface_;
     Vec2 viewOffset_;
     size_t cachedBytes_ = 0;
+    size_t drawCalls_ = 0;
     bool glFinishChecked_ = false;
     void (*glFinish_)() = nullptr;
     std::unordered_map<uint64_t, CachedTexture> textures_;

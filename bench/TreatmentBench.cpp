@@ -1,0 +1,137 @@
+// A whole treatment drawn through SDL's GL renderer offscreen from a cold cache,
+// played by the bot: every frame timed (the game's work, drawing, and the wait for
+// the driver), every screen change judged on its slowest frame against the median of
+// its frames; and the run's peak memory. The child prints raw figures; the parent
+// repeats it and sums up.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/Measure.h"
+#include "bench/Play.h"
+#include "bench/Sections.h"
+#include "game/shell/ScreenId.h"
+
+namespace bench {
+
+namespace {
+
+constexpr double kWindowBefore = 1.0;  // game seconds around a change that count as its frames
+constexpr double kWindowAfter = 1.0;
+
+struct Frame {
+    double t;
+    double ms;
+};
+
+}  // namespace
+
+int treatmentSection(const Options& o) {
+    resetPeakNewBytes();
+    Played p = startGame(true);
+    std::vector<Frame> frames;
+    std::vector<std::pair<double, std::string>> changes;
+    std::set<std::string> seen;
+    std::set<std::string> all;
+    for (molarix::ScreenId id : molarix::kAllScreens) {
+        all.insert(std::string(molarix::screenClassName(id)));
+    }
+    std::string current;
+    size_t unused = 0;
+    double checkUnusedAt = -1, doneAt = -1;
+    const double limit = o.quick ? 120 : 900;
+    while (p.harness->time() < limit && (doneAt < 0 || p.harness->time() < doneAt)) {
+        const double t0 = nowSeconds();
+        playFrame(p, [&](const std::string& name) {
+            changes.push_back(
+                {p.harness->time(), (current.empty() ? "start" : current) + " -> " + name});
+            current = name;
+            seen.insert(name);
+            checkUnusedAt = p.harness->time() + 0.1;
+            if (doneAt < 0 && seen.size() >= all.size() && name == "BraceSelection") {
+                doneAt = p.harness->time() + kWindowAfter;
+            }
+        });
+        frames.push_back({p.harness->time(), (nowSeconds() - t0) * 1000});
+        if (checkUnusedAt >= 0 && p.harness->time() >= checkUnusedAt) {
+            checkUnusedAt = -1;
+            unused = std::max(unused, p.harness->director().textures().unusedCount());
+        }
+    }
+    std::map<std::string, int> occurrence;
+    for (size_t i = 1; i < changes.size(); ++i) {  // the first is the start-up
+        const auto& [at, label] = changes[i];
+        std::vector<double> ms;
+        for (const Frame& f : frames) {
+            if (f.t >= at - kWindowBefore && f.t <= at + kWindowAfter) {
+                ms.push_back(f.ms);
+            }
+        }
+        const Stats s = stats(ms);
+        std::printf("change\t%s #%d\t%.3f\t%.3f\n", label.c_str(), ++occurrence[label], s.hi,
+                    s.median);
+    }
+    std::string screens;
+    for (const std::string& s : seen) {
+        screens += (screens.empty() ? "" : " ") + s;
+    }
+    std::printf("screens\t%s\t%.0f\n", screens.c_str(), p.harness->time());
+    std::printf("unused\t%zu\n", unused);
+    std::printf("peak\t%ld\t%zu\n", peakResidentKb(), peakNewBytes());
+    std::fflush(stdout);
+    return 0;
+}
+
+void treatmentRows(const Options& o, const std::vector<std::string>& runs) {
+    std::map<std::string, std::vector<double>> maxMs, ratio;
+    std::vector<std::string> order;
+    std::vector<double> peakMb, heapMb;
+    size_t unused = 0;
+    std::string screens;
+    for (const std::string& out : runs) {
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::vector<std::string> f;
+            std::istringstream fields(line);
+            std::string x;
+            while (std::getline(fields, x, '\t')) {
+                f.push_back(x);
+            }
+            if (f.size() == 4 && f[0] == "change") {
+                if (!maxMs.count(f[1])) {
+                    order.push_back(f[1]);
+                }
+                maxMs[f[1]].push_back(std::stod(f[2]));
+                ratio[f[1]].push_back(std::stod(f[2]) / std::stod(f[3]));
+            } else if (f.size() == 3 && f[0] == "peak") {
+                peakMb.push_back(std::stod(f[1]) / 1024);
+                heapMb.push_back(std::stod(f[2]) / (1 << 20));
+            } else if (f.size() == 2 && f[0] == "unused") {
+                unused = std::max<size_t>(unused, std::stoul(f[1]));
+            } else if (f.size() == 3 && f[0] == "screens") {
+                screens = f[1] + " in " + f[2] + " game s";
+            }
+        }
+    }
+    (void)o;
+    note("whole treatment (" + std::to_string(runs.size()) + " cold runs): " + screens);
+    for (const std::string& label : order) {
+        const Stats m = stats(maxMs[label]), r = stats(ratio[label]);
+        row("screen change " + label + ": slowest frame, and it / the change's median",
+            show(m) + " ms, " + show(r) + "x", "<= 16 ms and <= 1.5x",
+            m.median <= 16 && r.median <= 1.5);
+    }
+    const Stats peak = stats(peakMb), heap = stats(heapMb);
+    row("whole treatment drawn (software GL): peak resident", show(peak, 1) + " MB", "<= 200 MB",
+        peak.median <= 200);
+    row("whole treatment drawn: peak game heap (operator new)", show(heap, 1) + " MB", "<= 40 MB",
+        heap.median <= 40);
+    row("pictures held that no running screen uses or plans, after each change",
+        std::to_string(unused), "0", unused == 0);
+}
+
+}  // namespace bench
