@@ -15,7 +15,7 @@ std::optional<mx::Image> decodeContent(const std::string& dir, const std::string
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
     std::string error;
-    return mx::makeSdlImageCodec()->decode(bytes, {}, error);
+    return mx::makePngCodec()->decode(bytes, {}, error);
 }
 
 int alphaAt(const mx::Image& image, float x, float y) {

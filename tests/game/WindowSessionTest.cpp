@@ -87,7 +87,7 @@ class WindowGame {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
-        auto image = mx::makeSdlImageCodec()->decode(bytes, mx::ImageLimits{8192, 8192}, error);
+        auto image = mx::makePngCodec()->decode(bytes, mx::ImageLimits{8192, 8192}, error);
         EXPECT_TRUE(image) << error;
         return image ? *image : mx::Image{};
     }
