@@ -43,6 +43,8 @@ int headlessSection(const Options& o) {
             h.takeEvents();
         }
         const Stats s = stats(perNode);
+        note(std::string(molarix::screenName(id)) + " " + std::to_string(nodes) +
+             " nodes: " + show(s, 3) + " us");
         if (s.median > worst) {
             worst = s.median;
             worstScreen = std::string(molarix::screenName(id)) + ", " + std::to_string(nodes) +

@@ -16,7 +16,9 @@ Played startGame(bool drawn) {
     Played p;
     p.harness = std::make_unique<molarix::Harness>(gameOptions(drawn));
     p.harness->launch(768, 1024);
-    p.bot = std::make_unique<molarix::Autoplay>();
+    molarix::AutoplayOptions quiet;
+    quiet.out = nullptr;
+    p.bot = std::make_unique<molarix::Autoplay>(quiet);
     return p;
 }
 
