@@ -17,7 +17,9 @@ class WindowRenderer final : public mx::Renderer {
     explicit WindowRenderer(mx::SdlRenderer& target) : target_(target) {}
     ~WindowRenderer() override { target_.setPixelSource(nullptr); }
     void present(const mx::RenderList& frame) override { target_.present(frame); }
-    void preload(const mx::TexturePtr& texture) override { target_.preload(texture); }
+    bool preload(const mx::TexturePtr& texture, size_t& budget) override {
+        return target_.preload(texture, budget);
+    }
     void setPixelSource(mx::PixelSource* source) override { target_.setPixelSource(source); }
     bool screenshot(const mx::RenderList& frame, const std::string& path,
                     std::string& error) override {

@@ -35,8 +35,14 @@ class Renderer {
                             std::string& error) = 0;
     // Whether drawing needs pixels at all (a renderer that draws nothing does not).
     virtual bool drawsPixels() const { return true; }
-    // Uploads a picture ahead of the frame that first shows it.
-    virtual void preload(const TexturePtr& texture) { (void)texture; }
+    // Uploads a picture ahead of the frame that first shows it, a band of its rows at
+    // a time: spends at most `budget` bytes of it (at least one row) and takes them off;
+    // true once the whole picture is uploaded.
+    virtual bool preload(const TexturePtr& texture, size_t& budget) {
+        (void)texture;
+        budget = 0;
+        return true;
+    }
     virtual void setPixelSource(PixelSource* source) { pixels_ = source; }
 
   protected:

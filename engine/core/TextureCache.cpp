@@ -184,15 +184,15 @@ void TextureCache::update(Renderer* renderer) {
         toUpload_.clear();
         return;
     }
-    size_t uploaded = 0, bytes = 0;
-    while (uploaded < toUpload_.size() && (uploaded == 0 || bytes < kUploadBytesPerFrame)) {
-        std::shared_ptr<Texture> t = toUpload_[uploaded++].lock();
-        if (t && t->image.hasPixels()) {
-            bytes += t->image.rgba.size();
-            renderer->preload(t);
+    size_t budget = kUploadBytesPerFrame, done = 0;
+    while (done < toUpload_.size() && budget > 0) {
+        std::shared_ptr<Texture> t = toUpload_[done].lock();
+        if (t && t->image.hasPixels() && !renderer->preload(t, budget)) {
+            break;  // the rest of it next frame
         }
+        ++done;
     }
-    toUpload_.erase(toUpload_.begin(), toUpload_.begin() + long(uploaded));
+    toUpload_.erase(toUpload_.begin(), toUpload_.begin() + long(done));
 }
 
 void TextureCache::afterFrame() {

@@ -29,8 +29,8 @@ class Log;
 class TextureCache final : public PixelSource {
   public:
     static constexpr int kPlaceholderSize = 64;
-    // Pixels uploaded ahead of need in one frame (at least one picture).
-    static constexpr size_t kUploadBytesPerFrame = size_t(4) << 20;
+    // Pixels uploaded ahead of need in one frame (at least a row of one picture).
+    static constexpr size_t kUploadBytesPerFrame = size_t(1) << 20;
     static constexpr const char* kPlanFile = "pictures.plan";
 
     TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log);

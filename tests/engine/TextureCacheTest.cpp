@@ -136,9 +136,11 @@ class PixelRenderer final : public Renderer {
         }
     }
     bool screenshot(const RenderList&, const std::string&, std::string&) override { return false; }
-    void preload(const TexturePtr& t) override {
+    bool preload(const TexturePtr& t, size_t& budget) override {
         preloaded.insert(t->name);
         upload(t);
+        budget = 0;  // one picture a frame
+        return true;
     }
     void upload(const TexturePtr& t) {
         if (copies.count(t->id)) {

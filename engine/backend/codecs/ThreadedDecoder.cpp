@@ -2,6 +2,8 @@
 // wait in another until the game thread polls them. A picture the game thread needs
 // at once is taken from the queue and decoded on that thread, or, when a worker has
 // already begun it, awaited (never longer than that one decode).
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -19,6 +21,9 @@ class ThreadedDecoder final : public PictureDecoder {
   public:
     ThreadedDecoder(std::unique_ptr<ImageCodec> codec, unsigned threads)
         : codec_(std::move(codec)) {
+        // Picture buffers are large and made on other threads: kept out of the heap's
+        // arenas, they go back to the system when freed instead of staying resident.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
         for (unsigned i = 0; i < threads; ++i) {
             workers_.emplace_back([this] { work(); });
         }

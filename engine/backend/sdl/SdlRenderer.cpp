@@ -138,20 +138,17 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
     return true;
 }
 
-SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
+SdlRenderer::CachedTexture& SdlRenderer::entryFor(const TexturePtr& texture) {
     auto it = textures_.find(texture->id);
     if (it != textures_.end()) {
-        it->second.lastUsed = frameNumber_;
-        return it->second.texture;
+        return it->second;
     }
-    const Image& img =
-        texture->image.hasPixels() || !pixels_ ? texture->image : pixels_->pixelsNow(*texture);
+    const Image& img = pixelsOf(*texture);
     SDL_Texture* t = nullptr;
-    if (!img.empty() && img.rgba.size() >= size_t(img.width) * img.height * 4) {
+    if (img.hasPixels()) {
         t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                               img.width, img.height);
         if (t != nullptr) {
-            SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         } else {
             logWarning("[render] cannot upload " + texture->name + " (" +
@@ -160,13 +157,55 @@ SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
         }
     }
     // A failed upload is remembered as null so that it is not retried every frame.
-    size_t bytes = t ? img.rgba.size() : 0;
-    textures_[texture->id] = CachedTexture{t, texture, frameNumber_, bytes};
+    const size_t bytes = t ? img.rgba.size() : 0;
+    CachedTexture& e = textures_[texture->id];
+    e = CachedTexture{t, texture, frameNumber_, bytes, t ? 0 : img.height, t ? img.height : 0};
     cachedBytes_ += bytes;
-    if (t && pixels_) {
-        pixels_->uploaded(*texture);
+    return e;
+}
+
+const Image& SdlRenderer::pixelsOf(const Texture& texture) {
+    return texture.image.hasPixels() || !pixels_ ? texture.image : pixels_->pixelsNow(texture);
+}
+
+bool SdlRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows) {
+    if (e.rowsUploaded >= e.rows) {
+        return true;
     }
-    return t;
+    const Image& img = pixelsOf(texture);
+    if (!img.hasPixels() || img.height != e.rows) {
+        e.rowsUploaded = e.rows;  // nothing that fits to upload
+        return true;
+    }
+    const int n = std::min(rows, e.rows - e.rowsUploaded);
+    const SDL_Rect band{0, e.rowsUploaded, img.width, n};
+    SDL_UpdateTexture(e.texture, &band, img.rgba.data() + size_t(e.rowsUploaded) * img.width * 4,
+                      img.width * 4);
+    e.rowsUploaded += n;
+    if (e.rowsUploaded < e.rows) {
+        return false;
+    }
+    if (pixels_) {
+        pixels_->uploaded(texture);
+    }
+    return true;
+}
+
+SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
+    CachedTexture& e = entryFor(texture);
+    e.lastUsed = frameNumber_;
+    uploadRows(e, *texture, e.rows);
+    return e.texture;
+}
+
+bool SdlRenderer::preload(const TexturePtr& texture, size_t& budget) {
+    CachedTexture& e = entryFor(texture);
+    const size_t rowBytes = size_t(std::max(1, texture->width())) * 4;
+    const int before = e.rowsUploaded;
+    const bool whole = uploadRows(e, *texture, int(std::max<size_t>(1, budget / rowBytes)));
+    const size_t spent = size_t(e.rowsUploaded - before) * rowBytes;
+    budget = budget > spent ? budget - spent : 0;
+    return whole;
 }
 
 void SdlRenderer::flush(SDL_Texture* texture, BlendMode blend) {

@@ -31,7 +31,7 @@ class SdlRenderer final : public Renderer {
 
     void present(const RenderList& frame) override;
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
-    void preload(const TexturePtr& texture) override { textureFor(texture); }
+    bool preload(const TexturePtr& texture, size_t& budget) override;
 
     // Reads one pixel of the last drawn frame (view coordinates, top left); it also
     // waits for the GPU, which is what timing a frame needs.
@@ -57,6 +57,8 @@ class SdlRenderer final : public Renderer {
         std::weak_ptr<const Texture> source;  // expired: the picture is gone
         uint64_t lastUsed = 0;                // frame number
         size_t bytes = 0;
+        int rowsUploaded = 0;  // pictures are uploaded ahead in bands of rows
+        int rows = 0;
     };
 
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow);
@@ -64,6 +66,10 @@ class SdlRenderer final : public Renderer {
     bool fitOwnWindow(const RenderList& frame);
     void draw(const RenderList& frame);
     SDL_Texture* textureFor(const TexturePtr& texture);
+    CachedTexture& entryFor(const TexturePtr& texture);
+    const Image& pixelsOf(const Texture& texture);
+    // Uploads up to `rows` more rows; true once the picture is whole.
+    bool uploadRows(CachedTexture& e, const Texture& texture, int rows);
     void flush(SDL_Texture* texture, BlendMode blend);
     void evict();
     void dropTextures();
