@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/backend/codecs/Codecs.h"
+#include "engine/core/Director.h"
 #include "engine/services/Log.h"
 
 namespace mx {
@@ -164,8 +165,19 @@ SdlRenderer::CachedTexture& SdlRenderer::entryFor(const TexturePtr& texture) {
     return e;
 }
 
+// A renderer of its own (a screenshot's) takes the pixels from the installed
+// director's texture cache.
+PixelSource* SdlRenderer::pixelSource() const {
+    if (pixels_) {
+        return pixels_;
+    }
+    Director* d = Director::current();
+    return d ? &d->textures() : nullptr;
+}
+
 const Image& SdlRenderer::pixelsOf(const Texture& texture) {
-    return texture.image.hasPixels() || !pixels_ ? texture.image : pixels_->pixelsNow(texture);
+    PixelSource* source = texture.image.hasPixels() ? nullptr : pixelSource();
+    return source ? source->pixelsNow(texture) : texture.image;
 }
 
 bool SdlRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows) {
@@ -185,8 +197,8 @@ bool SdlRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows)
     if (e.rowsUploaded < e.rows) {
         return false;
     }
-    if (pixels_) {
-        pixels_->uploaded(texture);
+    if (PixelSource* source = pixelSource()) {
+        source->uploaded(texture);
     }
     return true;
 }

@@ -68,6 +68,7 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* textureFor(const TexturePtr& texture);
     CachedTexture& entryFor(const TexturePtr& texture);
     const Image& pixelsOf(const Texture& texture);
+    PixelSource* pixelSource() const;
     // Uploads up to `rows` more rows; true once the picture is whole.
     bool uploadRows(CachedTexture& e, const Texture& texture, int rows);
     void flush(SDL_Texture* texture, BlendMode blend);
