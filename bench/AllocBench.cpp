@@ -14,8 +14,13 @@
 #include "harness/Harness.h"
 
 namespace bench {
+void trapAllocations(bool on);
 
 namespace {
+
+// Long enough for every screen's own entry and scripted moves (the diagnosis's X-ray,
+// film and typed note); after it, a screen waits for the player.
+constexpr double kSettleSeconds = 20;
 
 struct Counted {
     double newPerFrame = 0;
@@ -27,10 +32,13 @@ Counted atRest(molarix::ScreenId id, bool drawn, int frames) {
     molarix::Harness h(gameOptions(drawn));
     h.launch(768, 1024);
     h.open(id);
-    h.step(4.0);
+    h.step(kSettleSeconds);
     h.takeEvents();
     const uint64_t n0 = newCalls(), m0 = mallocCalls();
+    if (getenv("BENCH_TRAP"))
+        trapAllocations(true);
     h.stepFrames(frames);
+    trapAllocations(false);
     Counted c;
     c.newPerFrame = double(newCalls() - n0) / frames;
     c.mallocPerFrame = double(mallocCalls() - m0) / frames;

@@ -3,6 +3,7 @@
 // side within one process, repeated, and shown as median (lowest..highest).
 //
 //   molarix_bench [--quick] [--repeats N] [--section NAME]
+//   molarix_bench --record-plan   (prints the picture plan; see scripts/picture-plan.sh)
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
             o.repeats = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--section") && i + 1 < argc) {
             only = argv[++i];
+        } else if (!std::strcmp(argv[i], "--record-plan")) {
+            return bench::recordPlan(o);
         } else {
             std::fprintf(stderr, "usage: molarix_bench [--quick] [--repeats N] [--section NAME]\n");
             return 2;

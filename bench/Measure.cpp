@@ -1,5 +1,6 @@
 #include "bench/Measure.h"
 
+#include <execinfo.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -26,7 +27,16 @@ std::atomic<uint64_t> gMalloc{0};
 std::atomic<size_t> gLive{0};
 std::atomic<size_t> gPeak{0};
 
+std::atomic<bool> gTrap{false};
 void* counted(size_t size) {
+    if (gTrap.load()) {
+        gTrap = false;
+        void* frames[40];
+        int n = backtrace(frames, 40);
+        backtrace_symbols_fd(frames, n, 2);
+        write(2, "----\n", 5);
+        gTrap = true;
+    }
     void* p = __libc_malloc(size ? size : 1);
     if (!p) {
         throw std::bad_alloc();
@@ -172,6 +182,9 @@ long peakResidentKb() {
     return statusKb("VmHWM");
 }
 
+void trapAllocations(bool on) {
+    gTrap = on;
+}
 uint64_t newCalls() {
     return gNew.load();
 }

@@ -20,6 +20,9 @@ int allocSection(const Options& o);      // allocations per frame at rest
 int memorySection(const Options& o);     // flat memory
 int treatmentSection(const Options& o);  // raw: one whole treatment drawn, frame by frame
 
+// Not a benchmark: prints the picture plan the bot's whole treatments record.
+int recordPlan(const Options& o);
+
 // Run by the parent: they start programs of their own.
 void treatmentRows(const Options& o, const std::vector<std::string>& runs);
 void startupRows(const Options& o);

@@ -277,21 +277,30 @@ size_t Node::getNumberOfRunningActions() const {
 
 // ---- timers ----
 
-void Node::schedule(const std::string& key, std::function<void(float)> fn, float interval,
+void Node::schedule(std::string_view key, std::function<void(float)> fn, float interval,
                     unsigned repeat, float delay) {
     requiredScheduler("a node schedules a timer")
         .schedule(this, key, std::move(fn), interval, repeat, delay);
 }
 
-void Node::schedule(const std::string& key, std::function<void(float)> fn, float interval) {
+void Node::schedule(std::string_view key, std::function<void(float)> fn, float interval) {
     schedule(key, std::move(fn), interval, kRepeatForever, 0);
 }
 
-void Node::scheduleOnce(const std::string& key, std::function<void(float)> fn, float delay) {
+void Node::scheduleOnce(std::string_view key, std::function<void(float)> fn, float delay) {
     schedule(key, std::move(fn), 0, 0, delay);
 }
 
-void Node::unschedule(const std::string& key) {
+void Node::schedule(std::string_view key, std::function<void()> fn, float interval) {
+    requiredScheduler("a node schedules a timer")
+        .schedule(this, key, std::move(fn), interval, kRepeatForever, 0);
+}
+
+void Node::scheduleOnce(std::string_view key, std::function<void()> fn, float delay) {
+    requiredScheduler("a node schedules a timer").schedule(this, key, std::move(fn), 0, 0, delay);
+}
+
+void Node::unschedule(std::string_view key) {
     if (Scheduler* s = engineScheduler()) {
         s->unschedule(this, key);
     }
@@ -303,7 +312,7 @@ void Node::unscheduleAll() {
     }
 }
 
-bool Node::isScheduled(const std::string& key) const {
+bool Node::isScheduled(std::string_view key) const {
     Scheduler* s = engineScheduler();
     return s != nullptr && s->isScheduled(this, key);
 }

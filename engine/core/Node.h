@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -128,13 +129,16 @@ class Node : public std::enable_shared_from_this<Node> {
     // changes its interval. `repeat` extra runs after the first (kRepeatForever for
     // no end); the first run comes after `delay` (or `interval` when delay is 0 and
     // the timer repeats).
-    void schedule(const std::string& key, std::function<void(float)> fn, float interval,
+    void schedule(std::string_view key, std::function<void(float)> fn, float interval,
                   unsigned repeat, float delay);
-    void schedule(const std::string& key, std::function<void(float)> fn, float interval);
-    void scheduleOnce(const std::string& key, std::function<void(float)> fn, float delay);
-    void unschedule(const std::string& key);
+    void schedule(std::string_view key, std::function<void(float)> fn, float interval);
+    void scheduleOnce(std::string_view key, std::function<void(float)> fn, float delay);
+    // Call-backs that take no time, kept as they are (a small lambda allocates nothing).
+    void schedule(std::string_view key, std::function<void()> fn, float interval);
+    void scheduleOnce(std::string_view key, std::function<void()> fn, float delay);
+    void unschedule(std::string_view key);
     void unscheduleAll();
-    bool isScheduled(const std::string& key) const;
+    bool isScheduled(std::string_view key) const;
     // Called every frame with the frame time while scheduled (particles use it).
     void scheduleUpdate();
     void unscheduleUpdate();

@@ -25,31 +25,51 @@ bool belongsTo(const Entry& e, const Node* target) {
 
 }  // namespace
 
-void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn,
-                         float interval, unsigned repeat, float delay) {
-    if (target == nullptr || !fn) {
-        return;
-    }
+Scheduler::Timer* Scheduler::arm(Node* target, std::string_view key, float interval,
+                                 unsigned repeat, float delay) {
     interval = std::max(interval, 0.0f);
     for (const auto& t : timers_) {
         if (belongsTo(*t, target) && t->key == key) {
             t->interval = interval;
-            return;
+            return nullptr;
         }
     }
-    auto timer = std::make_shared<Timer>();
+    std::shared_ptr<Timer> timer = reuse(timerPool_);
     timer->target = target->weak_from_this();
     timer->key_target = target;
     timer->key = key;
-    timer->fn = std::move(fn);
     timer->interval = interval;
     timer->delay = std::max(delay, 0.0f);
     timer->repeat = repeat;
     timer->useDelay = delay > 0;
+    timer->executed = 0;
+    timer->elapsed = 0;
+    timer->cancelled = false;
     timers_.push_back(std::move(timer));
+    return timers_.back().get();
 }
 
-void Scheduler::unschedule(const Node* target, const std::string& key) {
+void Scheduler::schedule(Node* target, std::string_view key, std::function<void(float)> fn,
+                         float interval, unsigned repeat, float delay) {
+    if (target == nullptr || !fn) {
+        return;
+    }
+    if (Timer* t = arm(target, key, interval, repeat, delay)) {
+        t->fn = std::move(fn);
+    }
+}
+
+void Scheduler::schedule(Node* target, std::string_view key, std::function<void()> fn,
+                         float interval, unsigned repeat, float delay) {
+    if (target == nullptr || !fn) {
+        return;
+    }
+    if (Timer* t = arm(target, key, interval, repeat, delay)) {
+        t->plain = std::move(fn);
+    }
+}
+
+void Scheduler::unschedule(const Node* target, std::string_view key) {
     for (const auto& t : timers_) {
         if (belongsTo(*t, target) && t->key == key) {
             t->cancelled = true;
@@ -71,7 +91,7 @@ void Scheduler::unscheduleAll(const Node* target) {
     }
 }
 
-bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+bool Scheduler::isScheduled(const Node* target, std::string_view key) const {
     return std::any_of(timers_.begin(), timers_.end(), [&](const std::shared_ptr<Timer>& t) {
         return belongsTo(*t, target) && t->key == key;
     });
@@ -81,11 +101,13 @@ void Scheduler::addAction(Node* target, ActionPtr action) {
     if (target == nullptr || !action) {
         return;
     }
-    auto entry = std::make_shared<Running>();
-    entry->target = target->weak_from_this();
-    if (entry->target.expired()) {
+    if (target->weak_from_this().expired()) {
         return;  // only nodes owned by a shared_ptr can run actions
     }
+    std::shared_ptr<Running> entry = reuse(actionPool_);
+    entry->target = target->weak_from_this();
+    entry->started = false;
+    entry->cancelled = false;
     entry->key_target = target;
     entry->action = std::move(action);
     entry->action->startWithTarget(target);
@@ -171,14 +193,14 @@ void Scheduler::advance(Timer& timer, Node& node, float dt) {
         timer.elapsed = std::max(0.0, timer.elapsed - timer.delay);
         timer.useDelay = false;
         countRun();
-        timer.fn(static_cast<float>(timer.delay));
+        timer.fire(static_cast<float>(timer.delay));
         return;
     }
     if (timer.interval <= 0) {
         const double elapsed = timer.elapsed;
         timer.elapsed = 0;
         countRun();
-        timer.fn(static_cast<float>(elapsed));
+        timer.fire(static_cast<float>(elapsed));
         return;
     }
     // As many runs as the interval fits into the gathered time.
@@ -186,7 +208,7 @@ void Scheduler::advance(Timer& timer, Node& node, float dt) {
            timer.elapsed + kTimeEpsilon >= timer.interval) {
         timer.elapsed = std::max(0.0, timer.elapsed - timer.interval);
         countRun();
-        timer.fn(static_cast<float>(timer.interval));
+        timer.fire(static_cast<float>(timer.interval));
         if (!node.isActive()) {
             break;
         }
@@ -219,17 +241,46 @@ void Scheduler::updateActions(float dt) {
     }
 }
 
+namespace {
+
+// Moves the finished entries of `list` into `pool` (while it has room), cleared, so
+// that timers and actions armed again and again reuse them instead of allocating.
+template <class Entry, class Reset>
+void compactInto(std::vector<std::shared_ptr<Entry>>& list,
+                 std::vector<std::shared_ptr<Entry>>& pool, size_t poolLimit, Reset reset) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::shared_ptr<Entry>& e = list[i];
+        if (!e->cancelled && !e->target.expired()) {
+            if (kept != i) {
+                list[kept] = std::move(e);
+            }
+            ++kept;
+        } else if (e.use_count() == 1 && pool.size() < poolLimit) {
+            reset(*e);
+            pool.push_back(std::move(e));
+        }
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
+Scheduler::Scheduler() {
+    timerPool_.reserve(kPoolLimit);
+    actionPool_.reserve(kPoolLimit);
+}
+
 void Scheduler::compact() {
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [](const std::shared_ptr<Timer>& t) {
-                                     return t->cancelled || t->target.expired();
-                                 }),
-                  timers_.end());
-    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
-                                  [](const std::shared_ptr<Running>& r) {
-                                      return r->cancelled || r->target.expired();
-                                  }),
-                   actions_.end());
+    compactInto(timers_, timerPool_, kPoolLimit, [](Timer& t) {
+        t.target.reset();
+        t.fn = nullptr;
+        t.plain = nullptr;
+    });
+    compactInto(actions_, actionPool_, kPoolLimit, [](Running& r) {
+        r.target.reset();
+        r.action.reset();
+    });
 }
 
 }  // namespace mx

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Action.h"
@@ -20,11 +21,16 @@ class Node;
 
 class Scheduler {
   public:
-    void schedule(Node* target, const std::string& key, std::function<void(float)> fn,
-                  float interval, unsigned repeat, float delay);
-    void unschedule(const Node* target, const std::string& key);
+    Scheduler();
+    void schedule(Node* target, std::string_view key, std::function<void(float)> fn, float interval,
+                  unsigned repeat, float delay);
+    // The same with a call-back that takes no time; it is stored as it is, so a small
+    // lambda re-armed again and again allocates nothing.
+    void schedule(Node* target, std::string_view key, std::function<void()> fn, float interval,
+                  unsigned repeat, float delay);
+    void unschedule(const Node* target, std::string_view key);
     void unscheduleAll(const Node* target);
-    bool isScheduled(const Node* target, const std::string& key) const;
+    bool isScheduled(const Node* target, std::string_view key) const;
     size_t timerCount() const { return timers_.size(); }
 
     void addAction(Node* target, ActionPtr action);
@@ -41,6 +47,14 @@ class Scheduler {
         const Node* key_target;
         std::string key;
         std::function<void(float)> fn;
+        std::function<void()> plain;  // instead of fn
+        void fire(float dt) {
+            if (fn) {
+                fn(dt);
+            } else {
+                plain();
+            }
+        }
         double interval;
         double delay;
         unsigned repeat;
@@ -56,13 +70,28 @@ class Scheduler {
         bool started = false;
         bool cancelled = false;
     };
+    // The timer of (target, key), rearmed at a new interval, or a fresh one.
+    Timer* arm(Node* target, std::string_view key, float interval, unsigned repeat, float delay);
     void updateTimers(float dt);
     void updateActions(float dt);
     void compact();
     // Fires `timer` as often as the time it has gathered allows.
     void advance(Timer& timer, Node& node, float dt);
+    template <class Entry>
+    static std::shared_ptr<Entry> reuse(std::vector<std::shared_ptr<Entry>>& pool) {
+        if (pool.empty()) {
+            return std::make_shared<Entry>();
+        }
+        std::shared_ptr<Entry> e = std::move(pool.back());
+        pool.pop_back();
+        return e;
+    }
+    static constexpr size_t kPoolLimit = 64;
     std::vector<std::shared_ptr<Timer>> timers_;
     std::vector<std::shared_ptr<Running>> actions_;
+    // Finished entries, kept for reuse.
+    std::vector<std::shared_ptr<Timer>> timerPool_;
+    std::vector<std::shared_ptr<Running>> actionPool_;
     // While update runs, removed entries are only marked and dropped at its end.
     bool updating_ = false;
 };

@@ -66,14 +66,18 @@ void helping::createJellyAnimationOnce(mx::Node* node) const {
     }
     float sx = node->getScaleX();
     float sy = node->getScaleY();
-    node->runAction(mx::sequence({
-        mx::scaleTo(0.1f, 1.05f * sx, 0.9f * sy),
-        mx::scaleTo(0.1f, 0.9f * sx, 1.05f * sy),
-        mx::scaleTo(0.1f, sx, sy),
-        mx::scaleTo(0.1f, 1.05f * sx, 0.9f * sy),
-        mx::scaleTo(0.1f, 0.9f * sx, 1.05f * sy),
-        mx::scaleTo(0.1f, sx, sy),
-    }));
+    if (!jelly_.action || jelly_.node.lock().get() != node || jelly_.sx != sx || jelly_.sy != sy) {
+        jelly_ = Jelly{node->weak_from_this(), sx, sy,
+                       mx::sequence({
+                           mx::scaleTo(0.1f, 1.05f * sx, 0.9f * sy),
+                           mx::scaleTo(0.1f, 0.9f * sx, 1.05f * sy),
+                           mx::scaleTo(0.1f, sx, sy),
+                           mx::scaleTo(0.1f, 1.05f * sx, 0.9f * sy),
+                           mx::scaleTo(0.1f, 0.9f * sx, 1.05f * sy),
+                           mx::scaleTo(0.1f, sx, sy),
+                       })};
+    }
+    node->runAction(jelly_.action);
 }
 
 void helping::createBounceAnimation(mx::Node* node, bool settle, float s) {

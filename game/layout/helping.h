@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/core/Action.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
 
@@ -52,6 +53,14 @@ class helping : public mx::Node {
 
   private:
     static uint32_t nextRandom();
+    // The last jelly built, reused while it is for the same node at the same scale,
+    // so that a button wobbling every few seconds allocates nothing.
+    struct Jelly {
+        std::weak_ptr<mx::Node> node;
+        float sx = 0, sy = 0;
+        mx::ActionPtr action;
+    };
+    mutable Jelly jelly_;
 };
 
 }  // namespace molarix

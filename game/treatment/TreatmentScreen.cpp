@@ -197,14 +197,12 @@ mx::Vec2 TreatmentScreen::trayPoint(float fx, float fy) const {
     return {tray_->getPositionX() + fx * s.width, tray_->getPositionY() + fy * s.height};
 }
 
-void TreatmentScreen::after(const std::string& key, float delay, std::function<void()> fn) {
-    scheduleOnce(
-        key, [fn = std::move(fn)](float) { fn(); }, delay);
+void TreatmentScreen::after(std::string_view key, float delay, std::function<void()> fn) {
+    scheduleOnce(key, std::move(fn), delay);
 }
 
-void TreatmentScreen::every(const std::string& key, float interval, std::function<void()> fn) {
-    schedule(
-        key, [fn = std::move(fn)](float) { fn(); }, interval);
+void TreatmentScreen::every(std::string_view key, float interval, std::function<void()> fn) {
+    schedule(key, std::move(fn), interval);
 }
 
 void TreatmentScreen::armEnableMainTouch(float interval) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Layer.h"
@@ -114,8 +115,8 @@ class TreatmentScreen : public mx::Layer {
     mx::Vec2 trayPoint(float fx, float fy) const;
 
     // ---- timers and moves ----
-    void after(const std::string& key, float delay, std::function<void()> fn);
-    void every(const std::string& key, float interval, std::function<void()> fn);
+    void after(std::string_view key, float delay, std::function<void()> fn);
+    void every(std::string_view key, float interval, std::function<void()> fn);
     // enableMainTouch on a repeating timer: touch comes on once, `interval` from now.
     void armEnableMainTouch(float interval);
     // Shows the sprite and moves it to `to`.

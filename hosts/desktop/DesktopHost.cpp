@@ -103,6 +103,8 @@ int runWindow(const Options& options, bool& noDisplay) {
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
         return 1;
     }
+    // Frames wait for the display's refresh; without one, the frame timer below paces them.
+    window->renderer().setVsync(true);
     AutoplayData autoplayData(options);
     mx::DirectorConfig config =
         makeWindowConfig(contentDirOf(options), autoplayData.dir(options), *window, true);

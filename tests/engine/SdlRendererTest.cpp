@@ -195,3 +195,49 @@ TEST_F(SdlRendererTest, AScreenshotToAnUnwritablePathFails) {
 
 }  // namespace
 }  // namespace mx
+
+namespace mx {
+namespace {
+
+// A window's renderer does not draw again a frame that would draw what is shown, and
+// draws afresh once the window was shown again, uncovered or resized.
+TEST(SdlWindowRendererTest, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        GTEST_SKIP() << "no SDL video here: " << SDL_GetError();
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("Molarix", 0, 0, 200, 100, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    std::string error;
+    {
+        std::unique_ptr<SdlRenderer> r = SdlRenderer::forWindow(window, error);
+        ASSERT_TRUE(r) << error;
+        RenderList frame;
+        frame.surface = {200, 100};
+        frame.quads.push_back(rect(white(), 10, 10, 50, 50, {255, 0, 0, 255}));
+        r->present(frame);
+        r->present(frame);
+        EXPECT_EQ(r->framesSkipped(), 1u);
+        EXPECT_EQ(r->readPixel(20, 80).r, 255) << "what is shown stays";
+
+        frame.quads[0].color = {0, 255, 0, 255};
+        r->present(frame);
+        EXPECT_EQ(r->framesSkipped(), 1u) << "a changed quad is drawn";
+
+        SDL_Event exposed{};
+        exposed.type = SDL_WINDOWEVENT;
+        exposed.window.windowID = SDL_GetWindowID(window);
+        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&exposed);
+        r->present(frame);
+        EXPECT_EQ(r->framesSkipped(), 1u) << "an uncovered window is drawn afresh";
+        r->present(frame);
+        EXPECT_EQ(r->framesSkipped(), 2u);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+}  // namespace mx

@@ -95,7 +95,8 @@ TEST_F(ContentManifest, TheBuiltFolderHoldsExactlyTheListedFiles) {
     }
     auto isContent = [](const std::string& name) {
         return hasExtension(name, ".png") || hasExtension(name, ".plist") ||
-               hasExtension(name, ".mp3") || hasExtension(name, ".ttf");
+               hasExtension(name, ".mp3") || hasExtension(name, ".ttf") ||
+               hasExtension(name, ".plan");
     };
     // A built picture or sound that the manifest lacks means the manifest is behind.
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {

@@ -30,6 +30,9 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWi
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (skipUnchanged_) {
+        SDL_DelEventWatch(&SdlRenderer::onWindowEvent, this);
+    }
     dropTextures();
     SDL_DestroyRenderer(renderer_);
     if (ownsWindow_) {
@@ -62,7 +65,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::str
     if (r == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, r, false));
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(window, r, false));
+    renderer->skipUnchanged_ = true;
+    SDL_AddEventWatch(&SdlRenderer::onWindowEvent, renderer.get());
+    return renderer;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(Size size, std::string& error) {
@@ -355,9 +361,58 @@ void SdlRenderer::present(const RenderList& frame) {
     if (!fitOwnWindow(frame)) {
         return;
     }
+    if (skipUnchanged_) {
+        // A window shows the last frame until told otherwise: the same frame again is
+        // not drawn, so that an idle game costs next to nothing.
+        const uint64_t signature = signatureOf(frame);
+        if (signature == shownSignature_ && !redrawDue_) {
+            ++framesSkipped_;
+            return;
+        }
+        shownSignature_ = signature;
+        redrawDue_ = false;
+    }
     draw(frame);
     SDL_RenderPresent(renderer_);
     waitForGl();
+}
+
+uint64_t SdlRenderer::signatureOf(const RenderList& frame) const {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over what the frame would draw
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h = (h ^ p[i]) * 1099511628211ull;
+        }
+    };
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const int sizes[2] = {outW, outH};
+    mix(sizes, sizeof sizes);
+    mix(&frame.surface, sizeof frame.surface);
+    mix(&frame.clearColor, sizeof frame.clearColor);
+    for (const DrawQuad& q : frame.quads) {
+        const uint64_t id = q.texture ? q.texture->id : 0;
+        mix(&id, sizeof id);
+        mix(q.corners, sizeof q.corners);
+        const float uv[4] = {q.u0, q.v0, q.u1, q.v1};
+        mix(uv, sizeof uv);
+        mix(&q.color, sizeof q.color);
+        mix(&q.blend, sizeof q.blend);
+    }
+    return h;
+}
+
+void SdlRenderer::setVsync(bool on) {
+    SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
+int SdlRenderer::onWindowEvent(void* self, SDL_Event* e) {
+    auto* r = static_cast<SdlRenderer*>(self);
+    if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(r->window_)) {
+        r->redrawDue_ = true;  // shown again, uncovered or resized: draw afresh
+    }
+    return 0;
 }
 
 // Without a wait, a driver that renders on the CPU takes frames faster than it draws
@@ -391,6 +446,8 @@ bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, s
     }
     // In a real window the frame is shown as well; offscreen that costs nothing.
     SDL_RenderPresent(renderer_);
+    shownSignature_ = signatureOf(frame);
+    redrawDue_ = false;
     return makePngCodec()->savePng(image, path, error);
 }
 

@@ -33,6 +33,10 @@ class SdlRenderer final : public Renderer {
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
     bool preload(const TexturePtr& texture, size_t& budget) override;
 
+    // Waits for the display's refresh at each presented frame, where the driver can.
+    void setVsync(bool on);
+    // In a window, frames that would draw exactly what is shown are not drawn.
+    size_t framesSkipped() const { return framesSkipped_; }
     // Reads one pixel of the last drawn frame (view coordinates, top left); it also
     // waits for the GPU, which is what timing a frame needs.
     Color4B readPixel(int x, int y);
@@ -75,6 +79,8 @@ class SdlRenderer final : public Renderer {
     void evict();
     void dropTextures();
     void waitForGl();
+    uint64_t signatureOf(const RenderList& frame) const;
+    static int onWindowEvent(void* self, SDL_Event* e);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -86,6 +92,10 @@ class SdlRenderer final : public Renderer {
     Vec2 viewOffset_;
     size_t cachedBytes_ = 0;
     size_t drawCalls_ = 0;
+    bool skipUnchanged_ = false;  // a window's renderer
+    bool redrawDue_ = true;
+    uint64_t shownSignature_ = 0;
+    size_t framesSkipped_ = 0;
     bool glFinishChecked_ = false;
     void (*glFinish_)() = nullptr;
     std::unordered_map<uint64_t, CachedTexture> textures_;
