@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
         }
     }
     if (only) {
+        if (!std::strcmp(only, "startup") || !std::strcmp(only, "idle")) {
+            (!std::strcmp(only, "startup") ? bench::startupRows : bench::idleRows)(o);
+            return bench::rowsFailed() == 0 ? 0 : 1;
+        }
         for (const Section& s : kSections) {
             if (!std::strcmp(s.name, only)) {
                 return s.run(o);

@@ -23,6 +23,7 @@ TexturePtr whiteTexture() {
         t->image.width = 1;
         t->image.height = 1;
         t->image.rgba = {255, 255, 255, 255};
+        t->image.opaque = true;
         return TexturePtr(std::move(t));
     }();
     return white;

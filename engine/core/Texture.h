@@ -15,6 +15,7 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes (none while not decoded)
+    bool opaque = false;        // every pixel's alpha is 255 (known once decoded)
 
     bool empty() const { return width <= 0 || height <= 0; }
     bool hasPixels() const { return !empty() && rgba.size() >= size_t(width) * height * 4; }

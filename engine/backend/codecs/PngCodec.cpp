@@ -140,6 +140,10 @@ class PngCodec final : public ImageCodec {
             error = std::string("PNG decode failed: ") + spng_strerror(rc);
             return std::nullopt;
         }
+        image.opaque = true;
+        for (size_t i = 3; i < size && image.opaque; i += 4) {
+            image.opaque = image.rgba[i] == 255;
+        }
         return image;
     }
 

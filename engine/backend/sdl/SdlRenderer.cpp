@@ -226,12 +226,11 @@ bool SdlRenderer::preload(const TexturePtr& texture, size_t& budget) {
     return whole;
 }
 
-void SdlRenderer::flush(SDL_Texture* texture, BlendMode blend) {
+void SdlRenderer::flush(SDL_Texture* texture, SDL_BlendMode blend) {
     if (indices_.empty()) {
         return;
     }
-    SDL_SetTextureBlendMode(texture,
-                            blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, blend);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));
     ++drawCalls_;
@@ -269,7 +268,7 @@ void SdlRenderer::draw(const RenderList& frame) {
     SDL_RenderFillRect(renderer_, &inside);
 
     SDL_Texture* batchTexture = nullptr;
-    BlendMode batchBlend = BlendMode::Alpha;
+    SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
     for (const DrawQuad& q : frame.quads) {
         if (!q.texture) {
             continue;
@@ -278,10 +277,16 @@ void SdlRenderer::draw(const RenderList& frame) {
         if (t == nullptr) {
             continue;
         }
-        if (t != batchTexture || q.blend != batchBlend) {
+        // An opaque picture drawn fully opaque covers what is below: no blending, which
+        // a driver that draws on the CPU does much faster.
+        const SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                    : q.color.a == 255 && q.texture->image.opaque
+                                        ? SDL_BLENDMODE_NONE
+                                        : SDL_BLENDMODE_BLEND;
+        if (t != batchTexture || blend != batchBlend) {
             flush(batchTexture, batchBlend);
             batchTexture = t;
-            batchBlend = q.blend;
+            batchBlend = blend;
         }
         const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
         const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};

@@ -75,7 +75,7 @@ class SdlRenderer final : public Renderer {
     PixelSource* pixelSource() const;
     // Uploads up to `rows` more rows; true once the picture is whole.
     bool uploadRows(CachedTexture& e, const Texture& texture, int rows);
-    void flush(SDL_Texture* texture, BlendMode blend);
+    void flush(SDL_Texture* texture, SDL_BlendMode blend);
     void evict();
     void dropTextures();
     void waitForGl();
