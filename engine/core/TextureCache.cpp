@@ -97,7 +97,7 @@ TextureCache::Entry* TextureCache::load(const std::string& file) {
 
 TexturePtr TextureCache::add(const std::string& name, Image image) {
     if (image.empty()) {
-        return placeholder(name, "the picture is empty");
+        return placeholder(name, "an empty picture");
     }
     Entry& entry = textures_[name];
     if (entry.ticket) {
@@ -117,9 +117,14 @@ void TextureCache::clear() {
     toUpload_.clear();
 }
 
+void TextureCache::warnRefused(const std::string& file, const std::string& reason) {
+    log_.warn(reason == "missing" ? "[content] missing picture: " + file
+                                  : "[content] picture refused: " + file + " (" + reason + ")");
+}
+
 TexturePtr TextureCache::placeholder(const std::string& file, const std::string& reason) {
     // Cached under the file's name, so the line is written once per name.
-    log_.warn("[content] missing picture: " + file + " (" + reason + ")");
+    warnRefused(file, reason);
     Entry& entry = textures_[file];
     entry = Entry{makeTexture(file, checkerImage(), true), 0};
     return entry.texture;
@@ -141,7 +146,7 @@ void TextureCache::install(Entry& entry, DecodeResult& result) {
         return;
     }
     // The header was sound but the pixels are not: the picture shows as a placeholder.
-    log_.warn("[content] missing picture: " + t.name + " (" + result.error + ")");
+    warnRefused(t.name, result.error);
     t.image = checkerImage();
     t.placeholder = true;
 }

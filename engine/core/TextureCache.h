@@ -75,7 +75,9 @@ class TextureCache final : public PixelSource {
     // the file cannot be used (logged).
     Entry* load(const std::string& file);
     void install(Entry& entry, DecodeResult& result);
+    // `reason` is "missing" for a file that is not there, else why it was refused.
     TexturePtr placeholder(const std::string& file, const std::string& reason);
+    void warnRefused(const std::string& file, const std::string& reason);
     void sweep();
     bool kept(const std::string& file) const;
 

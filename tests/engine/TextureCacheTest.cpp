@@ -88,9 +88,12 @@ TEST_P(BadPicture, GivesAPlaceholderAndOneLogLine) {
     EXPECT_EQ(s->getTexture().get(), t->getTexture().get());
     EXPECT_EQ(s->getContentSize(),
               (Size{TextureCache::kPlaceholderSize, TextureCache::kPlaceholderSize}));
+    const std::string reason = c.reason;
     EXPECT_EQ(missingLines(events),
-              std::vector<std::string>{std::string("[content] missing picture: ") + c.file + " (" +
-                                       c.reason + ")"});
+              std::vector<std::string>{reason == "missing"
+                                           ? std::string("[content] missing picture: ") + c.file
+                                           : std::string("[content] picture refused: ") + c.file +
+                                                 " (" + reason + ")"});
 
     // It is drawn like any picture, so a missing file shows on screen.
     auto scene = Scene::create();
@@ -217,7 +220,7 @@ TEST_F(DrawnTextureTest, ASoundHeaderOverBrokenPixelsShowsThePlaceholderWithTheR
     frames(1);
     EXPECT_EQ(renderer->drawnFirstPixel["cut.png"], 255) << "the placeholder's magenta";
     ASSERT_EQ(missingLines(events).size(), 1u);
-    EXPECT_NE(missingLines(events)[0].find("[content] missing picture: cut.png (PNG decode failed"),
+    EXPECT_NE(missingLines(events)[0].find("[content] picture refused: cut.png (PNG decode failed"),
               std::string::npos)
         << missingLines(events)[0];
 }
