@@ -16,28 +16,18 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 
 class WebImageCodec final : public ImageCodec {
   public:
+    bool probe(const std::vector<uint8_t>& bytes, const ImageLimits& limits, int& width,
+               int& height, std::string& error) override {
+        return header(bytes, limits, width, height, error);
+    }
+
     std::optional<Image> decode(const std::vector<uint8_t>& bytes, const ImageLimits& limits,
                                 std::string& error) override {
-        if (bytes.size() > limits.maxBytes) {
-            error = "larger than " + std::to_string(limits.maxBytes) + " bytes";
+        int w = 0, h = 0;
+        if (!header(bytes, limits, w, h, error)) {
             return std::nullopt;
         }
-        if (bytes.size() < sizeof kPngSignature ||
-            std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
-            error = "not a PNG picture";
-            return std::nullopt;
-        }
-        int w = 0, h = 0, channels = 0;
-        if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) {
-            error = stbi_failure_reason();
-            return std::nullopt;
-        }
-        if (w <= 0 || h <= 0 || w > limits.maxWidth || h > limits.maxHeight) {
-            error = "picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                    " pixels is beyond " + std::to_string(limits.maxWidth) + " x " +
-                    std::to_string(limits.maxHeight);
-            return std::nullopt;
-        }
+        int channels = 0;
         stbi_uc* pixels =
             stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
         if (pixels == nullptr) {
@@ -54,6 +44,33 @@ class WebImageCodec final : public ImageCodec {
 
     bool savePng(const Image& image, const std::string& path, std::string& error) override {
         return writePng(image, path, error);
+    }
+
+  private:
+    // The size the decoder will use, from the PNG header, within the limits.
+    static bool header(const std::vector<uint8_t>& bytes, const ImageLimits& limits, int& w, int& h,
+                       std::string& error) {
+        if (bytes.size() > limits.maxBytes) {
+            error = "larger than " + std::to_string(limits.maxBytes) + " bytes";
+            return false;
+        }
+        if (bytes.size() < sizeof kPngSignature ||
+            std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
+            error = "not a PNG picture";
+            return false;
+        }
+        int channels = 0;
+        if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) {
+            error = stbi_failure_reason();
+            return false;
+        }
+        if (w <= 0 || h <= 0 || w > limits.maxWidth || h > limits.maxHeight) {
+            error = "picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels is beyond " + std::to_string(limits.maxWidth) + " x " +
+                    std::to_string(limits.maxHeight);
+            return false;
+        }
+        return true;
     }
 };
 

@@ -12,7 +12,6 @@ namespace mx {
 namespace {
 
 constexpr uint64_t kEvictEveryFrames = 120;
-constexpr uint64_t kIdleFrames = 600;
 constexpr size_t kMaxQuadsPerDraw = 16000;  // 16-bit indices
 
 const char* kVertexShader = R"(
@@ -124,12 +123,13 @@ Vec2 WebRenderer::canvasToSurface(Vec2 canvas) const {
 unsigned WebRenderer::textureFor(const TexturePtr& texture) {
     auto it = textures_.find(texture->id);
     if (it != textures_.end()) {
-        it->second.lastUsed = frameNumber_;
         return it->second.name;
     }
-    const Image& img = texture->image;
+    // The pixels may still be decoding or already freed: the texture cache has them.
+    const Image& img =
+        texture->image.hasPixels() || !pixels_ ? texture->image : pixels_->pixelsNow(*texture);
     GLuint name = 0;
-    if (!img.empty() && img.rgba.size() >= size_t(img.width) * img.height * 4) {
+    if (img.hasPixels()) {
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -140,7 +140,7 @@ unsigned WebRenderer::textureFor(const TexturePtr& texture) {
                      img.rgba.data());
     }
     // A failed upload is remembered as 0 so that it is not retried every frame.
-    textures_[texture->id] = CachedTexture{name, texture, frameNumber_};
+    textures_[texture->id] = CachedTexture{name, texture};
     return name;
 }
 
@@ -257,7 +257,8 @@ bool WebRenderer::screenshot(const RenderList& frame, const std::string& path, s
 
 void WebRenderer::evict() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.source.expired() || frameNumber_ - it->second.lastUsed > kIdleFrames) {
+        // A live picture stays uploaded: its pixels may have been freed once it was.
+        if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.name);
             it = textures_.erase(it);
         } else {

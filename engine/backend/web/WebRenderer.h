@@ -34,7 +34,6 @@ class WebRenderer final : public Renderer {
     struct CachedTexture {
         unsigned name = 0;
         std::weak_ptr<const Texture> source;
-        uint64_t lastUsed = 0;
     };
 
     WebRenderer() = default;
