@@ -223,6 +223,9 @@ void BrushBrace::toolsMoveIn() {
 }
 
 void BrushBrace::fungMoveOut() {
+    // Its way home may still run (on a big window it lasts longer than this move): it
+    // would end last and bring the remover back into the tray, over the brush.
+    dirtRemover_->stopAllActions();
     dirtRemover_->runAction(
         mx::moveTo(kRemoverOut, {dirtRemover_->getPositionX(), -dirtRemover_->getPositionY()}));
 }

@@ -257,6 +257,38 @@ TEST_F(BrushBraceTest, TheMachineDroppedAwayFromTheMouthGoesBackToTheTray) {
     EXPECT_TRUE(screen->isTouchEnabled());
 }
 
+// On a tablet's big window the remover's way home from the top corner outlasts its move out
+// of the tray; it leaves all the same.
+TEST(BrushBraceBigWindow, TheRemoverLeavesEvenWhenItsWayHomeIsLong) {
+    Harness h;
+    h.launch(1536, 2048);
+    BrushBrace* screen = openScreen<BrushBrace>(h, 1, 1);
+    ASSERT_NE(screen, nullptr);
+    h.step(1.3);
+    mx::Node* remover = only(h, "green-dirt-remover.png");
+    mx::Node* mouth = only(h, "mouth-dirt-open.png");
+    std::vector<mx::Node*> spots;
+    for (const auto& child : mouth->getChildren()) {
+        auto* spot = dynamic_cast<mx::Sprite*>(child.get());
+        if (spot && (spot->getTextureFile() == "green-drit.png" ||
+                     spot->getTextureFile() == "green-dirt-2.png")) {
+            spots.push_back(spot);
+        }
+    }
+    Hand hand(h, remover);
+    hand.grab();
+    hand.calibrate();
+    for (mx::Node* spot : spots) {
+        hand.moveOver(rectangleACentre(mouth, spot), 1);
+    }
+    ASSERT_EQ(effectCount(h, "greenDirtRemover.mp3"), 4);
+    hand.moveTo({1530.0f, 2040.0f});
+    hand.lift();
+    h.step(2.5);
+    EXPECT_EQ(screen->toolPhase(), BrushBrace::Stage::Brushing);
+    EXPECT_LT(remover->getPositionY(), 0.0f) << "the remover stayed in the tray";
+}
+
 // The back key at different moments of the visit; "rand" keeps its old value.
 enum class Moment { Scraping, Brushing, Bleaching, Bleached };
 
