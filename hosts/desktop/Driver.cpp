@@ -141,7 +141,7 @@ struct Driver::Impl {
             {"find", [this](const json_t* a) { return find(a); }},
             {"store", [this](const json_t*) { return store(); }},
             {"screenshot", [this](const json_t* a) { return screenshot(a); }},
-            {"quit", [this](const json_t*) { return Answer{}; }},
+            {"quit", [](const json_t*) { return Answer{}; }},
         };
     }
 
