@@ -39,6 +39,10 @@ class WebImageCodec final : public ImageCodec {
         image.height = h;
         image.rgba.assign(pixels, pixels + size_t(w) * h * 4);
         stbi_image_free(pixels);
+        image.opaque = true;
+        for (size_t i = 3; i < image.rgba.size() && image.opaque; i += 4) {
+            image.opaque = image.rgba[i] == 255;
+        }
         return image;
     }
 

@@ -144,13 +144,18 @@ unsigned WebRenderer::textureFor(const TexturePtr& texture) {
     return name;
 }
 
-void WebRenderer::flush(unsigned texture, BlendMode blend) {
+void WebRenderer::flush(unsigned texture, Blend blend) {
     if (indices_.empty()) {
         return;
     }
-    if (blend == BlendMode::Additive) {
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    if (blend == Blend::None) {
+        glDisable(GL_BLEND);
     } else {
+        glEnable(GL_BLEND);
+    }
+    if (blend == Blend::Additive) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else if (blend == Blend::Alpha) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -196,7 +201,7 @@ void WebRenderer::draw(const RenderList& frame) {
     glUniform2f(surfaceUniform_, float(outW), float(outH));
 
     unsigned batchTexture = 0;
-    BlendMode batchBlend = BlendMode::Alpha;
+    Blend batchBlend = Blend::Alpha;
     for (const DrawQuad& q : frame.quads) {
         if (!q.texture) {
             continue;
@@ -205,11 +210,15 @@ void WebRenderer::draw(const RenderList& frame) {
         if (t == 0) {
             continue;
         }
-        if (t != batchTexture || q.blend != batchBlend ||
-            vertices_.size() >= kMaxQuadsPerDraw * 4) {
+        // An opaque picture drawn fully opaque covers what is below: no blending, which
+        // a browser drawing on the CPU does much faster.
+        const Blend blend = q.blend == BlendMode::Additive                ? Blend::Additive
+                            : q.color.a == 255 && q.texture->image.opaque ? Blend::None
+                                                                          : Blend::Alpha;
+        if (t != batchTexture || blend != batchBlend || vertices_.size() >= kMaxQuadsPerDraw * 4) {
             flush(batchTexture, batchBlend);
             batchTexture = t;
-            batchBlend = q.blend;
+            batchBlend = blend;
         }
         const float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
         const auto base = uint16_t(vertices_.size());

@@ -1,6 +1,7 @@
 // The browser's renderer: draws a frame's quads through WebGL on the page's canvas,
-// one draw call per run of quads that share a texture and a blend mode. The surface
-// keeps its own shape inside the canvas, centred, with plain bars around it.
+// one draw call per run of quads that share a texture and a blend mode, opaque pictures
+// without blending; a frame that would draw what the canvas shows is not drawn again.
+// The surface keeps its own shape inside the canvas, centred, with plain bars around it.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +37,15 @@ class WebRenderer final : public Renderer {
         std::weak_ptr<const Texture> source;
     };
 
+    enum class Blend { None, Alpha, Additive };
+
     WebRenderer() = default;
     bool start(std::string& error);
     void draw(const RenderList& frame);
     unsigned textureFor(const TexturePtr& texture);
-    void flush(unsigned texture, BlendMode blend);
+    void flush(unsigned texture, Blend blend);
     void evict();
+    static uint64_t signatureOf(const RenderList& frame);
 
     int context_ = 0;
     unsigned program_ = 0, buffer_ = 0, indexBuffer_ = 0;
@@ -50,6 +54,7 @@ class WebRenderer final : public Renderer {
     std::vector<uint16_t> indices_;
     std::unordered_map<uint64_t, CachedTexture> textures_;
     uint64_t frameNumber_ = 0;
+    uint64_t shownSignature_ = 0;
     float viewScale_ = 1;
     Vec2 viewOffset_;
     float cssToPixels_ = 1;
