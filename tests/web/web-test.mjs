@@ -200,20 +200,17 @@ async function canvasShot(page, out) {
   await page.screenshot({ path: out, clip: box });
 }
 
-// Milliseconds per game frame with its drawing finished (a pixel read waits for it).
+// Milliseconds per game frame over `frames` frames, the drawing of all of them finished
+// (one pixel read at the end waits for it), as the desktop's timed "step" measures it.
 async function frameTime(page, frames) {
   return page.evaluate((n) => {
     const gl = document.getElementById('canvas').getContext('webgl');
     const px = new Uint8Array(4);
-    const times = [];
-    for (let i = 0; i < n; i++) {
-      const t = performance.now();
-      Module._molarix_web_step(1);
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-      times.push(performance.now() - t);
-    }
-    times.sort((x, y) => x - y);
-    return times[Math.floor(times.length / 2)];
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    const t = performance.now();
+    for (let i = 0; i < n; i++) Module._molarix_web_step(1);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    return (performance.now() - t) / n;
   }, frames);
 }
 
