@@ -18,6 +18,16 @@ struct Image {
     bool opaque = false;        // every pixel's alpha is 255 (known once decoded)
 
     bool empty() const { return width <= 0 || height <= 0; }
+    // A fully transparent picture of w x h (an empty one when either is not positive).
+    static Image transparent(int w, int h) {
+        Image image;
+        if (w > 0 && h > 0) {
+            image.width = w;
+            image.height = h;
+            image.rgba.assign(size_t(w) * size_t(h) * 4, 0);
+        }
+        return image;
+    }
     bool hasPixels() const { return !empty() && rgba.size() >= size_t(width) * height * 4; }
 };
 

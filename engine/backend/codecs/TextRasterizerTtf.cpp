@@ -33,16 +33,6 @@ struct SurfaceDeleter {
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-Image transparentImage(int w, int h) {
-    Image image;
-    if (w > 0 && h > 0) {
-        image.width = w;
-        image.height = h;
-        image.rgba.assign(size_t(w) * h * 4, 0);
-    }
-    return image;
-}
-
 class TtfTextRasterizer final : public TextRasterizer {
   public:
     explicit TtfTextRasterizer(std::string fontDir) : fontDir_(std::move(fontDir)) {
@@ -64,7 +54,7 @@ class TtfTextRasterizer final : public TextRasterizer {
         const int boxH = style.box.height > 0 ? int(std::lround(style.box.height)) : 0;
         TTF_Font* font = fontFor(style.fontName == "bold", style.size);
         if (font == nullptr || text.empty()) {
-            return transparentImage(boxW, boxH);
+            return Image::transparent(boxW, boxH);
         }
         TTF_SetFontWrappedAlign(font, style.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
                                       : style.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
@@ -73,13 +63,13 @@ class TtfTextRasterizer final : public TextRasterizer {
         SurfacePtr drawn(
             TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, Uint32(boxW)));
         if (!drawn) {
-            return transparentImage(boxW, boxH);
+            return Image::transparent(boxW, boxH);
         }
         SurfacePtr rgba(SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_RGBA32, 0));
         if (!rgba) {
-            return transparentImage(boxW, boxH);
+            return Image::transparent(boxW, boxH);
         }
-        Image image = transparentImage(boxW > 0 ? boxW : rgba->w, boxH > 0 ? boxH : rgba->h);
+        Image image = Image::transparent(boxW > 0 ? boxW : rgba->w, boxH > 0 ? boxH : rgba->h);
         // SDL_ttf aligns lines within the widest one; place that block in the box too.
         int offsetX = 0;
         if (image.width > rgba->w) {

@@ -45,7 +45,7 @@ class WebTextRasterizer final : public TextRasterizer {
         const int boxH = style.box.height > 0 ? int(std::lround(style.box.height)) : 0;
         Face* face = faceFor(style.fontName == "bold");
         if (face == nullptr || text.empty()) {
-            return blank(boxW, boxH);
+            return Image::transparent(boxW, boxH);
         }
         const float scale =
             stbtt_ScaleForMappingEmToPixels(&face->info, std::max(1.0f, style.size));
@@ -57,8 +57,8 @@ class WebTextRasterizer final : public TextRasterizer {
         for (const auto& line : lines) {
             widest = std::max(widest, width(*face, line, scale));
         }
-        Image image =
-            blank(boxW > 0 ? boxW : widest, boxH > 0 ? boxH : lineSkip * int(lines.size()));
+        Image image = Image::transparent(boxW > 0 ? boxW : widest,
+                                         boxH > 0 ? boxH : lineSkip * int(lines.size()));
         for (size_t n = 0; n < lines.size(); ++n) {
             const int w = width(*face, lines[n], scale);
             const int x = style.align == 1   ? (image.width - w) / 2
@@ -71,16 +71,6 @@ class WebTextRasterizer final : public TextRasterizer {
     }
 
   private:
-    static Image blank(int w, int h) {
-        Image image;
-        if (w > 0 && h > 0) {
-            image.width = w;
-            image.height = h;
-            image.rgba.assign(size_t(w) * h * 4, 0);
-        }
-        return image;
-    }
-
     Face* faceFor(bool bold) {
         Face& face = bold ? bold_ : regular_;
         if (!face.ready && face.bytes.empty()) {
