@@ -25,17 +25,18 @@ void TouchQueue::push(TouchPhase phase, PointerId pointer, Vec2 view) {
             id = lowestFreeId();
             down_.push_back({pointer, id});
         }
-        queue_.push_back({phase, {id, view}});
+        queue_.push_back({phase, {id, view}, {}});
         return;
     }
     if (id < 0) {
         return;
     }
     if (phase == TouchPhase::Moved) {
-        // The touch's latest event still waiting is a move: it takes the newer position.
+        // The touch's latest event still waiting is a move, with nothing else queued
+        // after it: it takes the newer position.
         auto last = std::find_if(queue_.rbegin(), queue_.rend(),
-                                 [&](const QueuedTouch& q) { return q.touch.id == id; });
-        if (last != queue_.rend() && last->phase == TouchPhase::Moved) {
+                                 [&](const QueuedTouch& q) { return q.other || q.touch.id == id; });
+        if (last != queue_.rend() && !last->other && last->phase == TouchPhase::Moved) {
             last->touch.view = view;
             return;
         }
@@ -43,7 +44,13 @@ void TouchQueue::push(TouchPhase phase, PointerId pointer, Vec2 view) {
         down_.erase(std::find_if(down_.begin(), down_.end(),
                                  [&](const Down& d) { return d.pointer == pointer; }));
     }
-    queue_.push_back({phase, {id, view}});
+    queue_.push_back({phase, {id, view}, {}});
+}
+
+void TouchQueue::push(std::function<void()> other) {
+    if (other) {
+        queue_.push_back({TouchPhase::Began, {}, std::move(other)});
+    }
 }
 
 void TouchQueue::drain(const Deliver& deliver) {
@@ -51,7 +58,11 @@ void TouchQueue::drain(const Deliver& deliver) {
     std::vector<QueuedTouch> due;
     due.swap(queue_);
     for (const QueuedTouch& q : due) {
-        deliver(q.phase, q.touch);
+        if (q.other) {
+            q.other();
+        } else {
+            deliver(q.phase, q.touch);
+        }
     }
 }
 

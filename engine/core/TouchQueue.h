@@ -3,7 +3,9 @@
 // queue once a frame: a finger's moves are coalesced to its latest position, began
 // and ended are never dropped or reordered, and every pointer that is down (the
 // mouse, each finger of each touch device) carries a small touch id of its own, the
-// lowest one free, as phones number their touches.
+// lowest one free, as phones number their touches. Input that is not a touch (a key,
+// the app going to the background) waits in the same queue, so that everything
+// reaches the game in the order it happened.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ struct PointerId {
 struct QueuedTouch {
     TouchPhase phase = TouchPhase::Began;
     TouchInput touch;
+    std::function<void()> other;  // set for input that is not a touch
 };
 
 class TouchQueue {
@@ -33,7 +36,11 @@ class TouchQueue {
     // `view` in view coordinates. A move or an end of a pointer that is not down is
     // dropped; a began of a pointer already down (its end was lost) keeps its id.
     void push(TouchPhase phase, PointerId pointer, Vec2 view);
-    // Hands every queued touch to `deliver`, in order, and empties the queue.
+    // Input that is not a touch, run by `drain` between the touches queued before and
+    // after it; no move is coalesced across it.
+    void push(std::function<void()> other);
+    // Hands every queued touch to `deliver` and runs the other input, in order, and
+    // empties the queue.
     void drain(const Deliver& deliver);
     // Empties the queue and forgets every pointer (the touches go nowhere).
     void clear();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/Director.h"
+#include "engine/services/Audio.h"
 #include "game/shell/NativeHost.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/Json.h"
@@ -71,14 +72,18 @@ void WindowSession::runFrame() {
         logLine(problem);
     }
     if (gate_.isOpen()) {
+        // What came while the gate was shown is the gate's, up to the end of the frame.
         const double now = clock_();
+        gateFrame_ = now;
         touches_.drain([&](mx::TouchPhase phase, const mx::TouchInput& touch) {
             openLink(gate_.touch(phase, touch, now));
         });
+        gateFrame_.reset();
         if (gate_.isOpen()) {
             drawGate();
             return;
         }
+        resumeGameSound();
     }
     touches_.drain(deliverToGame);
     if (deviceReplyDue_) {
@@ -89,8 +94,25 @@ void WindowSession::runFrame() {
     if (linkAsked_) {
         gate_.open(*linkAsked_, surface_, clock_());
         linkAsked_.reset();
+        pauseGameSound();
         drawGate();
     }
+}
+
+// The game is paused under the gate, and so are its music and sounds.
+void WindowSession::pauseGameSound() {
+    mx::Audio& audio = mx::Director::get().audio();
+    musicUnderGate_ = audio.isBackgroundMusicPlaying();
+    audio.pauseBackgroundMusic();
+    audio.pauseAllEffects();
+}
+
+void WindowSession::resumeGameSound() {
+    mx::Audio& audio = mx::Director::get().audio();
+    if (musicUnderGate_) {
+        audio.resumeBackgroundMusic();
+    }
+    audio.resumeAllEffects();
 }
 
 void WindowSession::drawGate() {
@@ -112,28 +134,44 @@ void WindowSession::openLink(const std::optional<std::string>& address) {
     }
 }
 
+// Keys and the lifecycle wait in the touch queue too, so that the game (or the gate)
+// meets them in the order they happened, between the touches around them.
 void WindowSession::pointer(mx::TouchPhase phase, mx::PointerId pointer, float x, float y) {
     touches_.push(phase, pointer, {x, y});
 }
 
 void WindowSession::digitKey(int digit) {
-    openLink(gate_.digit(digit, clock_()));
+    touches_.push([this, digit] {
+        if (gateFrame_) {
+            openLink(gate_.digit(digit, *gateFrame_));
+        }
+    });
 }
 
 void WindowSession::backKey() {
-    if (gate_.isOpen()) {
-        gate_.back();
-        return;
-    }
-    molarix_back_key();
+    touches_.push([this] {
+        if (gateFrame_) {
+            gate_.back();
+        } else {
+            molarix_back_key();
+        }
+    });
 }
 
 void WindowSession::background() {
-    molarix_did_enter_background();
+    touches_.push([] { molarix_did_enter_background(); });
 }
 
 void WindowSession::foreground() {
-    molarix_will_enter_foreground();
+    touches_.push([this] {
+        molarix_will_enter_foreground();
+        if (gate_.isOpen()) {
+            // The game turned its sound back on; it is still paused under the gate.
+            mx::Audio& audio = mx::Director::get().audio();
+            audio.pauseBackgroundMusic();
+            audio.pauseAllEffects();
+        }
+    });
 }
 
 void WindowSession::message(const char* json, void* self) {

@@ -3,8 +3,9 @@
 // frame, so moves reach the game as a phone delivers them) and acts on the game's
 // messages: it answers the device request, opens the more-games, privacy-policy and
 // promoted-app links in the browser once a grown-up has passed the parental gate
-// (drawn over the paused game), shows no advertising, and keeps the advertising and
-// analytics messages to the log (printed as they come with `verbose`).
+// (drawn over the paused game, whose music and sounds pause with it), shows no
+// advertising, and keeps the advertising and analytics messages to the log (printed
+// as they come with `verbose`).
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,9 @@ class WindowSession final : public mx::SdlWindow::Handler {
 
     // Starts the game and routes its messages here.
     void start();
-    // One frame: the touches since the last frame go to the gate while it is open
-    // (and the game waits), otherwise to the game, which runs its frame.
+    // One frame: the input since the last frame (touches, keys, the lifecycle, in
+    // the order they came) goes to the gate while it is open (and the game waits),
+    // otherwise to the game, which runs its frame.
     void runFrame();
     bool quitting() const { return quitting_; }
     const ParentalGate& gate() const { return gate_; }
@@ -58,6 +60,8 @@ class WindowSession final : public mx::SdlWindow::Handler {
     void askToOpen(const std::string& what, const std::string& address);
     void openLink(const std::optional<std::string>& address);
     void drawGate();
+    void pauseGameSound();
+    void resumeGameSound();
 
     mx::SdlWindow& window_;
     mx::Size surface_;
@@ -67,6 +71,8 @@ class WindowSession final : public mx::SdlWindow::Handler {
     mx::TouchQueue touches_;
     ParentalGate gate_;
     std::optional<std::string> linkAsked_;
+    std::optional<double> gateFrame_;  // set while the gate takes a frame's input: its time
+    bool musicUnderGate_ = false;      // the music played when the gate opened
     bool deviceReplyDue_ = false;
     bool quitting_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,20 @@ class WindowGame {
         e.button.y = int(at.y);
         return e;
     }
+    static SDL_Event motion(mx::Vec2 at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = int(at.x);
+        e.motion.y = int(at.y);
+        return e;
+    }
+    static SDL_Event windowEvent(SDL_WindowEventID event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = Uint8(event);
+        return e;
+    }
     static SDL_Event key(SDL_Keycode sym) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -202,6 +217,60 @@ TEST_P(WindowShapes, NothingOfTheGameIsDrawnOutsideItsPortraitSurface) {
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapes,
                          ::testing::Values(WindowShape{1280, 720, 370, 0, 910, 720},
                                            WindowShape{1080, 2400, 0, 480, 1080, 1920}));
+
+// What reaches the running screen, in order: touches (with where they are), the
+// back key, and the game going to the background (its host message).
+class InputProbe final : public mx::Layer {
+  public:
+    std::string className() const override { return "InputProbe"; }
+    void onTouchesBegan(const mx::Touches& t) override { record("began", t); }
+    void onTouchesMoved(const mx::Touches& t) override { record("moved", t); }
+    void onTouchesEnded(const mx::Touches& t) override { record("ended", t); }
+    void keyBackClicked() override { seen.push_back("back"); }
+    std::vector<std::string> seen;
+
+  private:
+    void record(const char* phase, const mx::Touches& t) {
+        seen.push_back(std::string(phase) + " " + std::to_string(int(t.at(0).view.x)) + "," +
+                       std::to_string(int(t.at(0).view.y)));
+    }
+};
+
+TEST(WindowInput, KeysAndTheLifecycleReachTheGameInOrderWithTheTouchesOfTheirFrame) {
+    WindowGame game(768, 1024);
+    if (!game.window) {
+        GTEST_SKIP() << "no window here: " << game.skipReason;
+    }
+    game.session->start();
+    game.frames(2);
+    auto scene = mx::Scene::create();
+    auto* probe = scene->addChild(std::make_shared<InputProbe>());
+    probe->setTouchEnabled(true);
+    probe->setKeypadEnabled(true);
+    mx::Director::get().replaceScene(scene);
+    game.frames(1);
+    mx::Director::get().events().setListener([&](const mx::Event& e) {
+        if (e.type == "host" && *e.field("name") == "stopSessionIfapplicationInBackGround") {
+            probe->seen.push_back("background");
+        }
+    });
+
+    // A child drags, presses back mid-drag, lifts the finger and leaves the window,
+    // all within one frame.
+    game.frame({WindowGame::mouse(SDL_MOUSEBUTTONDOWN, {100, 100}), WindowGame::motion({110, 120}),
+                WindowGame::motion({115, 125}), WindowGame::key(SDLK_ESCAPE),
+                WindowGame::motion({130, 140}), WindowGame::mouse(SDL_MOUSEBUTTONUP, {130, 140}),
+                WindowGame::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+    EXPECT_EQ(probe->seen,
+              (std::vector<std::string>{"began 100,100", "moved 115,125", "back", "moved 130,140",
+                                        "ended 130,140", "background"}));
+    probe->seen.clear();
+    game.frame({WindowGame::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+                WindowGame::key(SDLK_BACKSPACE), WindowGame::mouse(SDL_MOUSEBUTTONDOWN, {200, 300}),
+                WindowGame::motion({210, 300}), WindowGame::key(SDLK_ESCAPE)});
+    EXPECT_EQ(probe->seen,
+              (std::vector<std::string>{"back", "began 200,300", "moved 210,300", "back"}));
+}
 
 // The title screen's links, through the window: SDL's events, the session, the gate.
 class GateTest : public ::testing::Test {
@@ -294,6 +363,67 @@ TEST_F(GateTest, AWrongNumberOrBackClosesTheGateAndOpensNothing) {
     EXPECT_EQ(mx::Director::get().getRunningScene()->className(), "HelloWorld")
         << "the back key went to the gate, not to the game";
     EXPECT_TRUE(opened.empty());
+}
+
+// The game's music and sounds, as the headless audio device holds them.
+struct GameSound {
+    mx::HeadlessAudioDevice& device =
+        dynamic_cast<mx::HeadlessAudioDevice&>(mx::Director::get().audio().device());
+    bool musicPlays() const { return device.isMusicPlaying(); }
+    int effectsPlaying() const {
+        return int(std::count_if(device.effects().begin(), device.effects().end(),
+                                 [](const auto& e) { return !e.paused; }));
+    }
+};
+
+TEST_F(GateTest, TheGameIsSilentUnderTheGateAndItsSoundComesBackAfter) {
+    GameSound sound;
+    ASSERT_TRUE(sound.musicPlays());
+    for (const char* close : {"right answer", "Back key", "wrong answer"}) {
+        SCOPED_TRACE(close);
+        clickButton("more-apps.png");  // with its click
+        ASSERT_TRUE(gate().isOpen());
+        EXPECT_FALSE(sound.musicPlays());
+        EXPECT_EQ(sound.effectsPlaying(), 0);
+        // Leaving the window and coming back does not bring the sound back under the gate.
+        game->frame({WindowGame::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+        game->frame({WindowGame::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+        ASSERT_TRUE(gate().isOpen());
+        EXPECT_FALSE(sound.musicPlays());
+        EXPECT_EQ(sound.effectsPlaying(), 0);
+
+        const int answer = gate().answer();
+        if (close == std::string("right answer")) {
+            type(std::to_string(answer));
+        } else if (close == std::string("Back key")) {
+            game->frame({WindowGame::key(SDLK_ESCAPE)});
+        } else {
+            type(std::to_string(answer == 999 ? 998 : answer + 1));
+        }
+        ASSERT_FALSE(gate().isOpen());
+        EXPECT_TRUE(sound.musicPlays());
+        EXPECT_GT(sound.effectsPlaying(), 0) << "the button's click plays on";
+    }
+    EXPECT_EQ(mx::Director::get().getRunningScene()->className(), "HelloWorld");
+}
+
+TEST_F(GateTest, MutedMusicStaysMutedAfterTheGate) {
+    GameSound sound;
+    clickButton("play.png");
+    game->frames(120);
+    clickButton("setting.png");
+    game->frames(60);
+    clickButton("volume.png");
+    ASSERT_FALSE(sound.musicPlays());
+    host::send("openCrossPromoteApp", {{"appURL", "https://apps.example/some-app"}});
+    game->frame();
+    ASSERT_TRUE(gate().isOpen());
+    game->frame({WindowGame::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+    game->frame({WindowGame::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    type(std::to_string(gate().answer()));
+    ASSERT_EQ(opened.size(), 1u);
+    game->frames(2);
+    EXPECT_FALSE(sound.musicPlays());
 }
 
 TEST_F(GateTest, RepeatedWrongAnswersLockTheGateForAWhile) {
