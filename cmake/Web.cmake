@@ -18,9 +18,8 @@ molarix_web_library(SQLite::SQLite3 sqlite3)
 molarix_web_library(PkgConfig::JANSSON jansson)
 molarix_web_library(pugixml::pugixml pugixml)
 
-# The engine core without its libcurl client; the web backend brings a fetch one.
+# The engine core; the web backend brings the HTTP client's fetch transport.
 file(GLOB MX_CORE_SOURCES CONFIGURE_DEPENDS engine/core/*.cpp engine/services/*.cpp)
-list(FILTER MX_CORE_SOURCES EXCLUDE REGEX "services/HttpClient\\.cpp$")
 file(GLOB MX_WEB_SOURCES CONFIGURE_DEPENDS engine/backend/web/*.cpp)
 add_library(mx_engine STATIC ${MX_CORE_SOURCES} ${MX_WEB_SOURCES})
 target_include_directories(mx_engine PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,12 +1,13 @@
 #include "engine/services/HttpClient.h"
 
-#include <curl/curl.h>
-
-#include <exception>
 #include <utility>
+
+#include "engine/services/HttpTransport.h"
 
 namespace mx {
 
+// The url and tag are set by get(); the rest of `response` and `onWorker` belong to the
+// transport's thread while the request runs; `keepAlive` and `done` to the game thread.
 struct HttpClient::Request {
     HttpResponse response;
     std::shared_ptr<void> keepAlive;
@@ -16,86 +17,31 @@ struct HttpClient::Request {
 
 namespace {
 
-struct Transfer {
-    std::vector<uint8_t>* body = nullptr;
-    size_t maxBodyBytes = 0;
-    bool tooLarge = false;
-    bool outOfMemory = false;
-    const std::atomic<bool>* abort = nullptr;
-};
-
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    size_t n = size * count;
-    if (t.body->size() + n > t.maxBodyBytes) {
-        t.tooLarge = true;
-        return 0;  // curl stops with a write error
-    }
-    // No exception may cross curl's C frames.
-    try {
-        t.body->insert(t.body->end(), data, data + n);
-    } catch (...) {
-        t.outOfMemory = true;
-        return 0;
-    }
-    return n;
-}
-
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& t = *static_cast<Transfer*>(user);
-    return t.abort->load() ? 1 : 0;
-}
-
-void perform(const HttpOptions& options, const std::atomic<bool>& abort, HttpResponse& out) {
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        out.error = "could not create a transfer";
+// Turns a transport's report into what the completion sees: the body bound first, then
+// the transport's own error, then the status.
+void settle(HttpResponse& response, HttpTransferResult&& result, size_t maxBodyBytes) {
+    response.status = result.status;
+    if (result.bodyTooLarge || result.body.size() > maxBodyBytes) {
+        response.error = "body larger than " + std::to_string(maxBodyBytes) + " bytes";
         return;
     }
-    Transfer transfer{&out.body, options.maxBodyBytes, false, false, &abort};
-    char errors[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, out.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(options.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
-    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        out.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
-        out.body = {};
-    } else if (transfer.outOfMemory) {
-        out.error = "out of memory for the body";
-        out.body = {};
-    } else if (code != CURLE_OK) {
-        out.error = errors[0] ? errors : curl_easy_strerror(code);
-    } else if (out.status < 200 || out.status > 299) {
-        out.error = "HTTP status " + std::to_string(out.status);
+    response.body = std::move(result.body);
+    if (!result.error.empty()) {
+        response.error = std::move(result.error);
+    } else if (response.status < 200 || response.status > 299) {
+        response.error = httpStatusError(response.status);
     } else {
-        out.succeeded = true;
+        response.succeeded = true;
     }
-    curl_easy_cleanup(curl);
 }
 
 }  // namespace
 
 HttpClient::HttpClient(const EventSink& events, HttpOptions options)
     : events_(events), options_(options) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    worker_ = std::thread([this] { workerLoop(); });
+    transport_ = makeHttpTransport(options_, [this](uint64_t id, HttpTransferResult&& result) {
+        finish(id, std::move(result));
+    });
 }
 
 HttpClient::~HttpClient() {
@@ -107,14 +53,17 @@ void HttpClient::shutdown() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    abort_ = true;
-    wake_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
+    if (transport_) {
+        transport_->stop();
     }
     // Targets and completions are released here, on the owning thread.
-    queue_.clear();
-    finished_.clear();
+    std::unordered_map<uint64_t, std::shared_ptr<Request>> running;
+    std::vector<std::shared_ptr<Request>> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running.swap(running_);
+        finished.swap(finished_);
+    }
 }
 
 void HttpClient::get(const std::string& url, const std::string& tag,
@@ -125,15 +74,49 @@ void HttpClient::get(const std::string& url, const std::string& tag,
     request->keepAlive = std::move(keepAlive);
     request->done = std::move(done);
     request->onWorker = std::move(onWorker);
+    uint64_t id = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) {
             return;
         }
-        queue_.push_back(std::move(request));
+        id = nextId_++;
+        running_.emplace(id, std::move(request));
     }
-    wake_.notify_one();
     events_.emit("http", {{"url", url}, {"tag", tag}});
+    // Not under the lock: a transport may report from inside start().
+    transport_->start(id, url);
+}
+
+void HttpClient::finish(uint64_t id, HttpTransferResult&& result) {
+    std::shared_ptr<Request> request;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = running_.find(id);
+        if (it == running_.end()) {
+            return;
+        }
+        request = it->second;
+    }
+    HttpResponse& response = request->response;
+    std::string failure = httpFailureOf([&] {
+        settle(response, std::move(result), options_.maxBodyBytes);
+        if (response.succeeded && request->onWorker) {
+            request->onWorker(response);
+        }
+    });
+    if (!failure.empty()) {
+        response.succeeded = false;
+        response.body = {};
+        response.error = std::move(failure);
+    }
+    request->onWorker = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_.erase(id);
+        finished_.push_back(std::move(request));
+    }
+    finishedSignal_.notify_all();
 }
 
 void HttpClient::poll() {
@@ -153,59 +136,12 @@ void HttpClient::poll() {
 
 size_t HttpClient::pending() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size() + inFlight_ + finished_.size();
-}
-
-void HttpClient::workerLoop() {
-    for (;;) {
-        std::shared_ptr<Request> request;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) {
-                return;
-            }
-            request = std::move(queue_.front());
-            queue_.pop_front();
-            ++inFlight_;
-        }
-        // Only the response and the worker step are touched here; the target and the
-        // completion belong to the game thread.
-        runOnWorker(*request);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            --inFlight_;
-            finished_.push_back(std::move(request));
-        }
-        finishedSignal_.notify_all();
-    }
-}
-
-// A failure inside a transfer (out of memory, a throwing step) fails that request
-// only; the worker and the game go on.
-void HttpClient::runOnWorker(Request& request) {
-    HttpResponse& response = request.response;
-    try {
-        perform(options_, abort_, response);
-        if (response.succeeded && request.onWorker) {
-            request.onWorker(response);
-        }
-    } catch (const std::exception& e) {
-        response.succeeded = false;
-        response.body = {};
-        response.error = std::string("request failed inside the client: ") + e.what();
-    } catch (...) {
-        response.succeeded = false;
-        response.body = {};
-        response.error = "request failed inside the client";
-    }
-    request.onWorker = nullptr;
+    return running_.size() + finished_.size();
 }
 
 bool HttpClient::waitUntilFinished(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return finishedSignal_.wait_for(lock, bound,
-                                    [this] { return queue_.empty() && inFlight_ == 0; });
+    return finishedSignal_.wait_for(lock, bound, [this] { return running_.empty(); });
 }
 
 }  // namespace mx

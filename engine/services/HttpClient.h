@@ -1,26 +1,31 @@
-// HttpClient: asynchronous HTTP GET on libcurl. Requests run on a worker thread;
-// completions are queued and delivered on the game thread by poll() (the director
-// calls it at the start of each frame). Bounded by connect and total timeouts and a
-// maximum body size. The completion's target is kept alive until delivery.
-// A request may carry a step that runs on the worker once its body has arrived
-// (decoding a download there keeps that work off the game thread).
+// HttpClient: asynchronous HTTP GET with completions on the game thread. The client
+// keeps the requests, their targets and completions, the bounds and the delivery;
+// the bytes travel through the platform's transport (HttpTransport.h): libcurl on a
+// worker thread on the desktop, the browser's fetch on the web. Completions are queued
+// and delivered on the game thread by poll() (the director calls it at the start of
+// each frame). Bounded by connect and total timeouts and a maximum body size. The
+// completion's target is kept alive until delivery.
+// A request may carry a step that runs where its transfer ends (the curl worker, or
+// the browser's callback) once its body has arrived: decoding a download there keeps
+// that work off the frame.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Events.h"
 
 namespace mx {
+
+class HttpTransport;
+struct HttpTransferResult;
 
 struct HttpResponse {
     bool succeeded = false;  // transfer done and status 2xx
@@ -40,13 +45,15 @@ struct HttpOptions {
 class HttpClient {
   public:
     using Completion = std::function<void(const HttpResponse&)>;
-    // Runs on the worker thread after a successful transfer, before the completion is
-    // queued; it must touch nothing the game thread uses.
+    // Runs where the transfer ends (the worker thread on the desktop) after a
+    // successful transfer, before the completion is queued; it must touch nothing the
+    // game thread uses.
     using WorkerStep = std::function<void(HttpResponse&)>;
 
+    // On the platform's own transport.
     HttpClient(const EventSink& events, HttpOptions options = {});
-    ~HttpClient();  // stops the worker; undelivered completions are dropped
-    // Stops the worker and drops undelivered completions now; later requests are
+    ~HttpClient();  // stops the transport; undelivered completions are dropped
+    // Stops the transport and drops undelivered completions now; later requests are
     // dropped at once (their targets released, their completions never called).
     void shutdown();
     HttpClient(const HttpClient&) = delete;
@@ -60,26 +67,25 @@ class HttpClient {
     // Requests sent and not yet delivered.
     size_t pending() const;
     const HttpOptions& options() const { return options_; }
-    // Blocks until every request sent so far has finished on the worker (ready for
-    // poll()), or `bound` has passed; returns whether they have. For tests and tools:
-    // the game itself never waits.
+    // Blocks until every request sent so far has finished (ready for poll()), or
+    // `bound` has passed; returns whether they have. For tests and tools on the
+    // desktop: the game itself never waits.
     bool waitUntilFinished(std::chrono::milliseconds bound);
 
   private:
     struct Request;
-    void workerLoop();
-    void runOnWorker(Request& request);
+    // The transport's report of one transfer, on the transport's thread.
+    void finish(uint64_t id, HttpTransferResult&& result);
+
     const EventSink& events_;
     HttpOptions options_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable finishedSignal_;
-    std::deque<std::shared_ptr<Request>> queue_;
+    std::unordered_map<uint64_t, std::shared_ptr<Request>> running_;
     std::vector<std::shared_ptr<Request>> finished_;
-    size_t inFlight_ = 0;
+    uint64_t nextId_ = 1;
     bool stopping_ = false;
-    std::atomic<bool> abort_{false};  // read by transfers in flight
-    std::thread worker_;
+    std::unique_ptr<HttpTransport> transport_;
 };
 
 }  // namespace mx

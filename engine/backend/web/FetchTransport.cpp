@@ -1,0 +1,96 @@
+// The browser's HTTP transport: each GET goes through the browser's fetch, which calls
+// back on the game's own thread between frames (or at once, from inside
+// emscripten_fetch, when the request cannot even be sent). The browser does the
+// connecting: the total timeout and the body bound are what it is given.
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/services/HttpTransport.h"
+
+namespace mx {
+namespace {
+
+class FetchTransport final : public HttpTransport {
+  public:
+    FetchTransport(const HttpOptions& options, Finished finished)
+        : options_(options), finished_(std::move(finished)) {}
+    ~FetchTransport() override { stop(); }
+
+    void start(uint64_t id, const std::string& url) override {
+        auto& transfer = running_[id];
+        transfer = std::make_unique<Transfer>(Transfer{this, id, nullptr});
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "GET");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.timeoutMSecs = unsigned(std::max(1L, options_.totalTimeoutMs));
+        attr.onsuccess = [](emscripten_fetch_t* fetch) { ended(fetch, true); };
+        attr.onerror = [](emscripten_fetch_t* fetch) { ended(fetch, false); };
+        attr.userData = transfer.get();
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
+        // A transfer that has already ended is closed and gone.
+        auto it = running_.find(id);
+        if (it != running_.end()) {
+            it->second->fetch = fetch;
+        }
+    }
+
+    void stop() override {
+        auto running = std::move(running_);
+        running_.clear();
+        for (auto& [id, transfer] : running) {
+            // Closing a running fetch calls its error callback at once; without its
+            // userData that callback knows it was cancelled and leaves the closing here.
+            if (transfer->fetch != nullptr) {
+                transfer->fetch->userData = nullptr;
+                emscripten_fetch_close(transfer->fetch);
+            }
+        }
+    }
+
+  private:
+    struct Transfer {
+        FetchTransport* owner;
+        uint64_t id;
+        emscripten_fetch_t* fetch;  // null until emscripten_fetch has returned
+    };
+
+    static void ended(emscripten_fetch_t* fetch, bool transferred) {
+        auto* transfer = static_cast<Transfer*>(fetch->userData);
+        if (transfer == nullptr) {
+            return;  // cancelled by stop(), which closes it
+        }
+        FetchTransport& self = *transfer->owner;
+        const uint64_t id = transfer->id;
+        self.running_.erase(id);  // `transfer` is gone from here on
+        HttpTransferResult result;
+        result.status = fetch->status;
+        if (!transferred) {
+            result.error = fetch->status == 0 ? "the request failed or timed out"
+                                              : httpStatusError(fetch->status);
+        } else if (size_t(fetch->numBytes) > self.options_.maxBodyBytes) {
+            result.bodyTooLarge = true;
+        } else {
+            result.body.assign(fetch->data, fetch->data + fetch->numBytes);
+        }
+        emscripten_fetch_close(fetch);
+        self.finished_(id, std::move(result));
+    }
+
+    const HttpOptions options_;
+    const Finished finished_;
+    std::unordered_map<uint64_t, std::unique_ptr<Transfer>> running_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpTransport> makeHttpTransport(const HttpOptions& options,
+                                                 HttpTransport::Finished finished) {
+    return std::make_unique<FetchTransport>(options, std::move(finished));
+}
+
+}  // namespace mx
