@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/services/HttpTransport.h"
-
 namespace mx {
 
 // The url and tag are set by get(); the rest of `response` and `onWorker` belong to the
@@ -38,10 +36,15 @@ void settle(HttpResponse& response, HttpTransferResult&& result, size_t maxBodyB
 }  // namespace
 
 HttpClient::HttpClient(const EventSink& events, HttpOptions options)
+    : HttpClient(events, options, [options](HttpTransport::Finished finished) {
+          return makeHttpTransport(options, std::move(finished));
+      }) {
+}
+
+HttpClient::HttpClient(const EventSink& events, HttpOptions options, const TransportMaker& make)
     : events_(events), options_(options) {
-    transport_ = makeHttpTransport(options_, [this](uint64_t id, HttpTransferResult&& result) {
-        finish(id, std::move(result));
-    });
+    transport_ =
+        make([this](uint64_t id, HttpTransferResult&& result) { finish(id, std::move(result)); });
 }
 
 HttpClient::~HttpClient() {

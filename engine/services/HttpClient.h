@@ -21,11 +21,9 @@
 #include <vector>
 
 #include "engine/core/Events.h"
+#include "engine/services/HttpTransport.h"
 
 namespace mx {
-
-class HttpTransport;
-struct HttpTransferResult;
 
 struct HttpResponse {
     bool succeeded = false;  // transfer done and status 2xx
@@ -50,8 +48,12 @@ class HttpClient {
     // game thread uses.
     using WorkerStep = std::function<void(HttpResponse&)>;
 
+    using TransportMaker = std::function<std::unique_ptr<HttpTransport>(HttpTransport::Finished)>;
+
     // On the platform's own transport.
     HttpClient(const EventSink& events, HttpOptions options = {});
+    // On the transport `make` returns, given the function it reports to.
+    HttpClient(const EventSink& events, HttpOptions options, const TransportMaker& make);
     ~HttpClient();  // stops the transport; undelivered completions are dropped
     // Stops the transport and drops undelivered completions now; later requests are
     // dropped at once (their targets released, their completions never called).

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/HttpClient.h"
-
 namespace mx {
+
+struct HttpOptions;
 
 // What a transport reports for one transfer.
 struct HttpTransferResult {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/services/HttpClient.h"
 #include "engine/services/HttpTransport.h"
 
 namespace mx {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/services/HttpClient.h"
 #include "engine/services/HttpTransport.h"
 
 namespace mx {
