@@ -41,8 +41,10 @@ struct Layout {
     float lightTop = 0.84f;
     float lightBottom = 0.2f;
     // The note: reference-layout font size and box, its top right corner in window fractions.
-    float noteFontSize = 40.0f;
-    mx::Size noteBox{500.0f, 1000.0f};
+    // Each of its lines fits the box with room to spare (the text is never broken
+    // again) and stays on the pad's unruled band.
+    float noteFontSize = 34.0f;
+    mx::Size noteBox{540.0f, 1000.0f};
     mx::Vec2 noteTopRight{0.88f, 0.6f};
 };
 constexpr Layout kLayout{};

@@ -1,13 +1,18 @@
 // Whether the pictures of the diagnosis and the final screen fit the layout they are
 // placed in, read from the real screens' node trees on every tablet and phone shape:
 // - the X-ray film comes to rest over the mouth, inside the window;
+// - the typed diagnosis reads line for line as written, on the note pad's clear band;
 // - the final screen's table runs from edge to edge below the mouth, and the patient
 //   and the next-patient button stand in the window, clear of each other.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Backend.h"
 #include "engine/core/Director.h"
+#include "engine/core/Label.h"
+#include "engine/core/Sprite.h"
 #include "game/treatment/DiagnosisBrace.h"
 #include "game/treatment/FinalBrace.h"
 #include "harness/Harness.h"
@@ -55,6 +60,60 @@ TEST_P(ContentFit, XrayFilmComesToRestOverTheMouthInsideTheWindow) {
         EXPECT_TRUE(contains(film, mouth)) << "film " << str(film) << ", mouth " << str(mouth);
         EXPECT_TRUE(contains(window(), play::screenBox(screen->xrayMachine())))
             << "the X-ray head " << str(play::screenBox(screen->xrayMachine()));
+    }
+}
+
+// The rows of a text picture that carry ink, as runs: one per line of text.
+std::vector<std::pair<int, int>> inkRows(const mx::Image& text) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < text.height; ++y) {
+        bool ink = false;
+        for (int x = 0; x < text.width && !ink; ++x) {
+            ink = text.rgba[(size_t(y) * text.width + x) * 4 + 3] > 0;
+        }
+        if (ink && (runs.empty() || runs.back().second != y - 1)) {
+            runs.push_back({y, y});
+        } else if (ink) {
+            runs.back().second = y;
+        }
+    }
+    return runs;
+}
+
+TEST_P(ContentFit, DiagnosisReadsLineForLineOnTheNotePadsClearBand) {
+    // The pad's unruled band, right of its margin line, in the picture's pixels
+    // (origin top left).
+    const mx::Rect clearBand{120, 283, 572, 576};
+    for (int patient = 1; patient <= 2; ++patient) {
+        SCOPED_TRACE("patient " + std::to_string(patient));
+        Harness h;
+        DiagnosisBrace* screen = open<DiagnosisBrace>(h, GetParam(), patient, 1);
+        ASSERT_NE(screen, nullptr);
+        h.step(18);  // the note is typed out
+        const mx::Label* note = screen->noteLabel();
+        ASSERT_EQ(note->getString(), screen->noteText().substr(1));
+        mx::TextStyle style;
+        style.fontName = note->getFontName();
+        style.size = note->getFontSize();
+        style.box = note->getBox();
+        style.align = int(note->getAlignment());
+        const mx::Image text = mx::Director::get().text().render(note->getString(), style);
+        EXPECT_EQ(inkRows(text).size(), 3u) << "the note's three lines, none broken again";
+
+        // The ink on the screen (origin lower left) against the band on the pad.
+        const mx::Rect label = play::screenBox(note);
+        const mx::Rect ink = alphaBox(text, 0);
+        const mx::Rect inkOnScreen{label.minX() + ink.minX(), label.maxY() - ink.maxY(),
+                                   ink.size.width, ink.size.height};
+        const mx::Sprite* pad = screen->notePad();
+        const mx::Rect padBox = play::screenBox(pad);
+        const float sx = padBox.size.width / pad->getContentSize().width;
+        const float sy = padBox.size.height / pad->getContentSize().height;
+        const mx::Rect band{padBox.minX() + clearBand.minX() * sx,
+                            padBox.maxY() - clearBand.maxY() * sy, clearBand.size.width * sx,
+                            clearBand.size.height * sy};
+        EXPECT_TRUE(contains(band, inkOnScreen))
+            << "text " << str(inkOnScreen) << ", band " << str(band);
     }
 }
 

@@ -24,18 +24,11 @@ int alphaAt(const mx::Image& image, float x, float y) {
     return image.rgba[(size_t(py) * image.width + px) * 4 + 3];
 }
 
-mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir) {
-    const mx::Rect box = play::screenBox(sprite);
-    const auto* s = dynamic_cast<const mx::Sprite*>(sprite);
-    std::optional<mx::Image> image =
-        s ? decodeContent(contentDir, s->getTextureFile()) : std::nullopt;
-    if (!image || image->width == 0 || image->height == 0) {
-        return box;
-    }
-    int x0 = image->width, x1 = -1, y0 = image->height, y1 = -1;
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            if (image->rgba[(size_t(y) * image->width + x) * 4 + 3] > 128) {
+mx::Rect alphaBox(const mx::Image& image, int above) {
+    int x0 = image.width, x1 = -1, y0 = image.height, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.rgba[(size_t(y) * image.width + x) * 4 + 3] > above) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
@@ -44,13 +37,28 @@ mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir) {
         }
     }
     if (x1 < 0) {
+        return {};
+    }
+    return {float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+}
+
+mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir) {
+    const mx::Rect box = play::screenBox(sprite);
+    const auto* s = dynamic_cast<const mx::Sprite*>(sprite);
+    std::optional<mx::Image> image =
+        s ? decodeContent(contentDir, s->getTextureFile()) : std::nullopt;
+    if (!image || image->width == 0 || image->height == 0) {
+        return box;
+    }
+    const mx::Rect drawn = alphaBox(*image, 128);
+    if (drawn.size.width == 0) {
         return {box.midX(), box.midY(), 0.0f, 0.0f};
     }
     // Rows count from the top in the picture and from the bottom on the screen.
     const float sx = box.size.width / image->width;
     const float sy = box.size.height / image->height;
-    return {box.minX() + x0 * sx, box.minY() + (image->height - 1 - y1) * sy, (x1 - x0 + 1) * sx,
-            (y1 - y0 + 1) * sy};
+    return {box.minX() + drawn.minX() * sx, box.minY() + (image->height - drawn.maxY()) * sy,
+            drawn.size.width * sx, drawn.size.height * sy};
 }
 
 }  // namespace molarix

@@ -20,6 +20,10 @@ std::optional<mx::Image> decodeContent(const std::string& dir, const std::string
 // Alpha at (x, y) counted from the picture's lower-left corner, as the layout counts.
 int alphaAt(const mx::Image& image, float x, float y);
 
+// The box of the pixels whose alpha is over `above`, in the picture's pixels (origin
+// top left); zero wide when there are none.
+mx::Rect alphaBox(const mx::Image& image, int above);
+
 // The screen box of the pixels of an unrotated sprite's picture that are drawn (alpha
 // over half); its whole box when its picture cannot be read.
 mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir);
