@@ -11,23 +11,53 @@
 namespace molarix {
 namespace {
 
-// Draws into the window's renderer, which the window owns.
+// Draws into the window's renderer, which the window owns. The window may get its
+// renderer after the director is installed (the host loads meanwhile); until then
+// nothing is drawn or uploaded.
 class WindowRenderer final : public mx::Renderer {
   public:
-    explicit WindowRenderer(mx::SdlRenderer& target) : target_(target) {}
-    ~WindowRenderer() override { target_.setPixelSource(nullptr); }
-    void present(const mx::RenderList& frame) override { target_.present(frame); }
-    bool preload(const mx::TexturePtr& texture, size_t& budget) override {
-        return target_.preload(texture, budget);
+    explicit WindowRenderer(mx::SdlWindow& window) : window_(window) {}
+    ~WindowRenderer() override {
+        if (bound_) {
+            window_.renderer().setPixelSource(nullptr);
+        }
     }
-    void setPixelSource(mx::PixelSource* source) override { target_.setPixelSource(source); }
+    void present(const mx::RenderList& frame) override {
+        if (bind()) {
+            window_.renderer().present(frame);
+        }
+    }
+    bool preload(const mx::TexturePtr& texture, size_t& budget) override {
+        return bind() && window_.renderer().preload(texture, budget);
+    }
+    void setPixelSource(mx::PixelSource* source) override {
+        source_ = source;
+        if (bind()) {
+            window_.renderer().setPixelSource(source);
+        }
+    }
     bool screenshot(const mx::RenderList& frame, const std::string& path,
                     std::string& error) override {
-        return target_.screenshot(frame, path, error);
+        if (!bind()) {
+            error = "the window has no renderer yet";
+            return false;
+        }
+        return window_.renderer().screenshot(frame, path, error);
     }
 
   private:
-    mx::SdlRenderer& target_;
+    // Hands the pixel source on once the window's renderer exists.
+    bool bind() {
+        if (!bound_ && window_.hasRenderer()) {
+            bound_ = true;
+            window_.renderer().setPixelSource(source_);
+        }
+        return bound_;
+    }
+
+    mx::SdlWindow& window_;
+    mx::PixelSource* source_ = nullptr;
+    bool bound_ = false;
 };
 
 mx::HeadlessOptions headlessOptions(const std::string& contentDir, const std::string& dataDir) {
@@ -60,7 +90,7 @@ mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::
 mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
                                     mx::SdlWindow& window, bool sound) {
     mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
-    config.renderer = std::make_unique<WindowRenderer>(window.renderer());
+    config.renderer = std::make_unique<WindowRenderer>(window);
     config.decoder = mx::makeThreadedDecoder(mx::makePngCodec());
     if (sound) {
         config.audio = std::make_unique<mx::SdlAudio>();

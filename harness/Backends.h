@@ -22,7 +22,8 @@ struct BackendChoice {
 mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::string& dataDir,
                                       const BackendChoice& choice);
 
-// Drawn into a window that the caller keeps open for the director's lifetime.
+// Drawn into a window that the caller keeps open for the director's lifetime; the
+// window may get its renderer later, before the first frame.
 mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
                                     mx::SdlWindow& window, bool sound);
 

@@ -97,14 +97,14 @@ int runWindow(const Options& options, bool& noDisplay) {
     int w = 0, h = 0;
     fitWindow(options, w, h);
     std::string error;
-    std::unique_ptr<mx::SdlWindow> window = mx::SdlWindow::create(w, h, error);
+    std::unique_ptr<mx::SdlWindow> window = mx::SdlWindow::open(w, h, error);
     if (!window) {
         noDisplay = true;
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
         return 1;
     }
-    // Frames wait for the display's refresh; without one, the frame timer below paces them.
-    window->renderer().setVsync(true);
+    // The game is set up and the title built while the window still has no renderer:
+    // the title's pictures decode on the workers while the renderer is created.
     AutoplayData autoplayData(options);
     mx::DirectorConfig config =
         makeWindowConfig(contentDirOf(options), autoplayData.dir(options), *window, true);
@@ -125,6 +125,14 @@ int runWindow(const Options& options, bool& noDisplay) {
     settings.gateSeed = options.seed ? *options.seed : std::random_device{}();
     WindowSession session(*window, surface, settings);
     session.start();
+    if (!window->createRenderer(error)) {
+        mx::Director::uninstall();
+        noDisplay = true;
+        std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
+        return 1;
+    }
+    // Frames wait for the display's refresh; without one, the frame timer below paces them.
+    window->renderer().setVsync(true);
 
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {

@@ -8,6 +8,14 @@
 namespace mx {
 
 std::unique_ptr<SdlWindow> SdlWindow::create(int width, int height, std::string& error) {
+    std::unique_ptr<SdlWindow> w = open(width, height, error);
+    if (!w || !w->createRenderer(error)) {
+        return nullptr;
+    }
+    return w;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
@@ -20,11 +28,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(int width, int height, std::string&
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;  // the destructor quits video again
     }
-    w->renderer_ = SdlRenderer::forWindow(w->window_, error);
-    if (!w->renderer_) {
-        return nullptr;
-    }
     return w;
+}
+
+bool SdlWindow::createRenderer(std::string& error) {
+    if (!renderer_) {
+        renderer_ = SdlRenderer::forWindow(window_, error);
+    }
+    return renderer_ != nullptr;
 }
 
 bool SdlWindow::usableDisplaySize(int& width, int& height) {
@@ -52,7 +63,12 @@ SdlWindow::~SdlWindow() {
 
 Size SdlWindow::pixelSize() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    if (SDL_Renderer* r = SDL_GetRenderer(window_)) {
+        SDL_GetRendererOutputSize(r, &w, &h);
+    } else {
+        // What the GL renderer will draw into.
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    }
     return {float(w), float(h)};
 }
 

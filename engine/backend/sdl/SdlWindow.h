@@ -41,6 +41,13 @@ class SdlWindow {
     // `error` when there is no display or no renderer.
     [[nodiscard]] static std::unique_ptr<SdlWindow> create(int width, int height,
                                                            std::string& error);
+    // The same in two steps: the window first, its renderer later. Creating the
+    // renderer takes a while; a host can start loading in between, once it knows the
+    // drawing surface's size. Null with `error` when there is no display.
+    [[nodiscard]] static std::unique_ptr<SdlWindow> open(int width, int height, std::string& error);
+    // False with `error` when no renderer can draw into the window.
+    bool createRenderer(std::string& error);
+    bool hasRenderer() const { return renderer_ != nullptr; }
     // The usable area of the main display in window units; false when unknown (no
     // display).
     static bool usableDisplaySize(int& width, int& height);
@@ -52,7 +59,8 @@ class SdlWindow {
     // Handles every pending event; false once the window was asked to quit.
     bool poll(Handler& handler);
     SdlRenderer& renderer() { return *renderer_; }
-    // The drawing surface in pixels (larger than the window on high-DPI screens).
+    // The drawing surface in pixels (larger than the window on high-DPI screens),
+    // known as soon as the window is open.
     Size pixelSize() const;
     SDL_Window* sdlWindow() const { return window_; }
     void toggleFullscreen();
