@@ -47,13 +47,21 @@ class RecordingOpener final : public LinkOpener {
     bool works_;
 };
 
+// Asks for the window's renderer to be created only after the session has started,
+// the way the desktop host starts.
+struct RendererAfterStart {};
+
 // A window of a given size with the game started in it on a fresh data folder.
 class WindowGame {
   public:
+    WindowGame(RendererAfterStart, int width, int height)
+        : WindowGame(width, height, {}, nullptr, {}, false) {}
     WindowGame(int width, int height, SessionSettings settings = {},
-               std::unique_ptr<LinkOpener> opener = nullptr, WindowSession::Clock clock = {}) {
+               std::unique_ptr<LinkOpener> opener = nullptr, WindowSession::Clock clock = {},
+               bool withRenderer = true) {
         std::string error;
-        window = mx::SdlWindow::create(width, height, error);
+        window = withRenderer ? mx::SdlWindow::create(width, height, error)
+                              : mx::SdlWindow::open(width, height, error);
         if (!window) {
             skipReason = error;
             return;
@@ -154,6 +162,33 @@ class WindowGame {
     std::unique_ptr<WindowSession> session;
     std::string skipReason;
 };
+
+TEST(WindowStart, TheFirstFrameShowsTheTitleWithItsPicturesWhenTheRendererComesLast) {
+    WindowGame game(RendererAfterStart{}, 768, 1024);
+    if (!game.window) {
+        GTEST_SKIP() << "no window here: " << game.skipReason;
+    }
+    game.session->start();
+    std::string error;
+    ASSERT_TRUE(game.window->createRenderer(error)) << error;
+    // The surface the title was laid out on is the one the renderer draws.
+    EXPECT_EQ(game.window->pixelSize(), mx::Size(768, 1024));
+    game.session->runFrame();
+    std::vector<mx::Color4B> shown;
+    const int points[][2] = {{384, 100}, {60, 300}, {270, 600}, {300, 700}, {150, 960}};
+    for (const auto& p : points) {
+        shown.push_back(game.window->renderer().readPixel(p[0], p[1]));
+    }
+    // The same frame drawn again with every picture at hand.
+    const mx::Image full = game.screenshot();
+    ASSERT_EQ(full.width, 768);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint8_t* q = &full.rgba[(size_t(points[i][1]) * 768 + points[i][0]) * 4];
+        EXPECT_EQ((std::vector<int>{shown[i].r, shown[i].g, shown[i].b}),
+                  (std::vector<int>{q[0], q[1], q[2]}))
+            << "at " << points[i][0] << "," << points[i][1];
+    }
+}
 
 struct WindowShape {
     int width, height;
