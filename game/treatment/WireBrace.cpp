@@ -108,14 +108,22 @@ void WireBrace::creatGameScreen() {
     character_ = addScaledSprite(this, numbered(kCharacterPicture, characterNumber_), kCharacterZ,
                                  tray_->getPosition());
     character_->setAnchorPoint({0.5f, 0.0f});
+    auto mouth = mx::Sprite::create(numbered(kMouthPicture, mouthImageNumber_));
+    const float usual = character_->getScale();
+    zoom_ = closeUpZoom(mouth->getContentSize().width * usual);
+    // Zoomed about the teeth, which stay where the usual close-up has them: the face
+    // grows up and out, and its chin further behind the tray.
+    const mx::Size closeUp = character_->getContentSize();
+    const mx::Vec2 teethFromFoot{(values_.mouthAt.x - 0.5f) * closeUp.width * usual,
+                                 values_.mouthAt.y * closeUp.height * usual};
+    character_->setScale(usual * zoom_);
+    character_->setPosition(character_->getPosition() - teethFromFoot * (zoom_ - 1));
     const mx::Size box = character_->getBoundingBox().size;
     log.print("CharacterPosition X %f", double(character_->getPositionX()));
     log.print("CharacterPosition Y %f", double(character_->getPositionY()));
     log.print("CharacterBox X %f", double(box.width));
     log.print("CharacterBox Y %f", double(box.height));
 
-    auto mouth = mx::Sprite::create(numbered(kMouthPicture, mouthImageNumber_));
-    const mx::Size closeUp = character_->getContentSize();
     mouth->setPosition(values_.mouthAt.x * closeUp.width, values_.mouthAt.y * closeUp.height);
     mouth_ = character_->addChild(std::move(mouth), kMouthZ);
     mouthCentre_ = character_->convertToWorldSpace(mouth_->getPosition());
@@ -127,15 +135,16 @@ void WireBrace::creatGameScreen() {
         clips_[k]->setVisible(false);
     }
     for (int k = 0; k < wire::kClipCount; ++k) {
-        fittedClips_[k] = addScaledSprite(this, wire::kClips[k].fitted, kItemZ,
-                                          pointOn(wire::kClips[k].fittedAt));
+        fittedClips_[k] =
+            addOnTeeth(wire::kClips[k].fitted, kItemZ, pointOn(wire::kClips[k].fittedAt));
         fittedClips_[k]->setVisible(false);
     }
     glueTool_ = addSlotTool(wire::kGlueTool, &glueTip_);
     hookTool_ = addSlotTool(wire::kHookTool, &hookTip_);
     const mx::Vec2 wiresWaiting = trayPoint(wire::kWireWaiting.x, wire::kWireWaiting.y);
-    upperWire_ = addScaledSprite(this, wire::kUpperWire.picture, kItemZ, wiresWaiting);
-    lowerWire_ = addScaledSprite(this, wire::kLowerWire.picture, kItemZ, wiresWaiting);
+    // The wires are laid over the teeth, so they come in at the teeth's scale.
+    upperWire_ = addOnTeeth(wire::kUpperWire.picture, kItemZ, wiresWaiting);
+    lowerWire_ = addOnTeeth(wire::kLowerWire.picture, kItemZ, wiresWaiting);
     upperWire_->setVisible(false);
     lowerWire_->setVisible(false);
     weldTool_ = addSlotTool(wire::kWeldTool, &weldTip_);
@@ -169,6 +178,18 @@ mx::Sprite* WireBrace::addSlotTool(const wire::SlotToolRow& row, mx::Sprite** ti
     return tool;
 }
 
+float WireBrace::closeUpZoom(float teethWidth) const {
+    const float taller = winSize_.height / winSize_.width / wire::kReferenceAspect;
+    const float widest = wire::kTeethWidthAtMost * winSize_.width / teethWidth;
+    return std::max(1.0f, std::min(taller, widest));
+}
+
+mx::Sprite* WireBrace::addOnTeeth(const std::string& file, int z, mx::Vec2 at) {
+    mx::Sprite* sprite = addScaledSprite(this, file, z, at);
+    sprite->setScale(sprite->getScale() * zoom_);
+    return sprite;
+}
+
 mx::Vec2 WireBrace::pointOn(const wire::Place& place) const {
     const mx::Size box = character_->getBoundingBox().size;
     const mx::Vec2 base =
@@ -177,11 +198,11 @@ mx::Vec2 WireBrace::pointOn(const wire::Place& place) const {
 }
 
 void WireBrace::createSprites() {
-    glueOverlay_ = addScaledSprite(this, kFirstGlueOverlay, kGlueOverlayZ, mouthCentre_);
+    glueOverlay_ = addOnTeeth(kFirstGlueOverlay, kGlueOverlayZ, mouthCentre_);
     glueOverlay_->setOpacity(wire::kGlueOverlayOpacity);
     auto marks = [this](Slots& sprites, auto pictureOf, int z) {
         for (int i = 0; i < wire::kSlotCount; ++i) {
-            sprites[i] = addScaledSprite(this, pictureOf(i), z, {});
+            sprites[i] = addOnTeeth(pictureOf(i), z, {});
             sprites[i]->setVisible(false);
         }
     };

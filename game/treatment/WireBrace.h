@@ -66,6 +66,7 @@ class WireBrace : public TreatmentScreen {
     mx::Vec2 mouthCentre() const { return mouthCentre_; }
     mx::Sprite* clip(int k) const { return clips_.at(size_t(k)); }
     mx::Sprite* fittedClip(int k) const { return fittedClips_.at(size_t(k)); }
+    mx::Sprite* glueOverlay() const { return glueOverlay_; }
     mx::Sprite* glueSpot(int slot) const { return glueSpots_.at(size_t(slot)); }
     mx::Sprite* hook(int slot) const { return hooks_.at(size_t(slot)); }
     mx::Sprite* holder(int slot) const { return hookHolders_.at(size_t(slot)); }
@@ -88,6 +89,11 @@ class WireBrace : public TreatmentScreen {
     using SlotFlags = std::array<bool, wire::kSlotCount>;
 
     mx::Vec2 pointOn(const wire::Place& place) const;
+    // How much larger than its usual scale the close-up is drawn, for teeth of this
+    // width at the usual scale.
+    float closeUpZoom(float teethWidth) const;
+    // A sprite that sits on the teeth: scaled with the close-up.
+    mx::Sprite* addOnTeeth(const std::string& file, int z, mx::Vec2 at);
     mx::Sprite* addSlotTool(const wire::SlotToolRow& row, mx::Sprite** tip);
     void addTools();
     // A record for a tool that works the marks of every slot not yet done.
@@ -105,6 +111,7 @@ class WireBrace : public TreatmentScreen {
     void pauseTouch();
 
     mx::Vec2 mouthCentre_;
+    float zoom_ = 1;  // the close-up's scale against the usual one
     std::array<mx::Sprite*, wire::kClipCount> clips_{};
     std::array<mx::Sprite*, wire::kClipCount> fittedClips_{};
     std::array<bool, wire::kClipCount> clipPlaced_{};

@@ -150,6 +150,14 @@ inline constexpr mx::Vec2 kWireWaiting{-0.01f, -1.0f};
 inline constexpr WireRow kUpperWire{"teeth-uper-wire.png", {-0.01f, 0.2f}, 0, 0.42f, 0, 1.0f};
 inline constexpr WireRow kLowerWire{"teeth-wire-lower.png", {-0.01f, -0.25f}, 6, 0.475f, 7, 0.99f};
 
+// ---- the close-up on tall windows ----
+
+// On a window taller than the reference's 3:4 the close-up and everything on its
+// teeth grow with the extra height, up to where the teeth span this much of the
+// window's width.
+inline constexpr float kReferenceAspect = 1024.0f / 768.0f;
+inline constexpr float kTeethWidthAtMost = 0.8f;
+
 // ---- the rest ----
 
 inline constexpr int kGlueOverlayOpacity = 175;

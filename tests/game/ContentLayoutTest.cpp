@@ -3,7 +3,9 @@
 // - every tool in the tray shows a finger-sized part inside the window, drawn there and
 //   clear of the other tools in the tray with it;
 // - from some touch point inside the window, the held tool's hit rectangle meets each of
-//   its targets, by the hit rule of that tool.
+//   its targets, by the hit rule of that tool;
+// - the braces close-up's teeth fill the space between the tray and the buttons above,
+//   and everything that sits on them is drawn at their scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -291,6 +293,44 @@ TEST_P(BracesLayout, EveryItemCanBeGrabbedInTheTray) {
                            {screen->glueTool(), screen->hookTool()});
     expectGrabbableInStage(WireBrace::Stage::Wires, {screen->upperWire(), screen->lowerWire()});
     expectGrabbableInStage(WireBrace::Stage::Welding, {screen->weldTool()});
+}
+
+TEST_P(BracesLayout, TheTeethFillTheCloseUpAndWhatSitsOnThemIsDrawnAtTheirScale) {
+    const mx::Rect window{0, 0, float(win.width), float(win.height)};
+    const mx::Rect teeth = play::screenBox(screen->mouth());
+    const mx::Rect tray = play::screenBox(screen->tray());
+    const mx::Rect forward = play::screenBox(screen->forwardButton());
+    EXPECT_GE(teeth.minX(), window.minX()) << str(teeth);
+    EXPECT_LE(teeth.maxX(), window.maxX()) << str(teeth);
+    EXPECT_GE(teeth.minY(), tray.maxY()) << "the tray hides the teeth: " << str(teeth);
+    EXPECT_LE(teeth.maxY(), forward.minY()) << "the buttons stand over the teeth: " << str(teeth);
+    // A phone's extra height goes to the teeth; no shape crowds them against its sides.
+    if (win.height * 3 > win.width * 4 + win.width / 4) {
+        EXPECT_GE(teeth.size.width, 0.6f * win.width) << str(teeth);
+    }
+    EXPECT_LE(teeth.size.width, 0.81f * win.width) << str(teeth);
+
+    const float teethScale = teeth.size.width / screen->mouth()->getContentSize().width;
+    std::vector<const mx::Sprite*> onTeeth{screen->glueOverlay(), screen->upperWire(),
+                                           screen->lowerWire()};
+    for (int k = 0; k < 4; ++k) {
+        onTeeth.push_back(screen->fittedClip(k));
+    }
+    for (int slot = 0; slot < wire::kSlotCount; ++slot) {
+        onTeeth.insert(onTeeth.end(),
+                       {screen->glueSpot(slot), screen->hook(slot), screen->holder(slot)});
+        // Mouth 6 places every slot: each one on the teeth.
+        EXPECT_TRUE(teeth.containsPoint(screen->glueSpot(slot)->getPosition()))
+            << "slot " << slot << " at " << screen->glueSpot(slot)->getPositionX() << ", "
+            << screen->glueSpot(slot)->getPositionY() << ", teeth " << str(teeth);
+    }
+    for (const mx::Sprite* sprite : onTeeth) {
+        EXPECT_NEAR(sprite->getScaleX(), teethScale, 1e-3f * teethScale)
+            << sprite->getTextureFile();
+    }
+    const mx::Rect overlay = play::screenBox(screen->glueOverlay());
+    EXPECT_NEAR(overlay.midX(), teeth.midX(), 1.0f);
+    EXPECT_NEAR(overlay.midY(), teeth.midY(), 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrillLayout, kWindowSizes, windowName);

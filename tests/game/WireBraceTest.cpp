@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -12,6 +13,7 @@
 #include "harness/PlayWire.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/TreatmentPlay.h"
+#include "tests/game/WindowSizes.h"
 
 namespace molarix::testing {
 namespace {
@@ -32,24 +34,19 @@ bool playUntil(Harness& h, play::WireBot& bot, double seconds, Done done) {
     return done();
 }
 
-struct VisitCase {
-    int mouth;
-    int width;
-    int height;
-};
-
-class WireVisit : public ::testing::TestWithParam<VisitCase> {};
+// Every mouth on every tablet and phone shape the game is checked at.
+class WireVisit : public ::testing::TestWithParam<std::tuple<int, Window>> {};
 
 TEST_P(WireVisit, PlaysThroughByTouchToTheFinalScreen) {
-    const VisitCase& c = GetParam();
+    const auto [mouth, window] = GetParam();
     Harness h;
-    h.launch(c.width, c.height);
-    const int patient = 1 + c.mouth % 2;
-    WireBrace* screen = openScreen<WireBrace>(h, patient, c.mouth);
+    h.launch(window.width, window.height);
+    const int patient = 1 + mouth % 2;
+    WireBrace* screen = openScreen<WireBrace>(h, patient, mouth);
     ASSERT_NE(screen, nullptr);
     const auto before = visitState(h.director().store());
     const double opened = h.time();
-    EXPECT_TRUE(logged(h, "Mouth : " + std::to_string(c.mouth)));
+    EXPECT_TRUE(logged(h, "Mouth : " + std::to_string(mouth)));
     // A close-up of the teeth: no portrait with its eyes, nothing that blinks.
     const std::string n = std::to_string(patient);
     EXPECT_EQ(h.findTexture("character-" + n + "-braces.png").size(), 1u);
@@ -91,16 +88,12 @@ TEST_P(WireVisit, PlaysThroughByTouchToTheFinalScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mouths, WireVisit,
-                         ::testing::Values(VisitCase{1, 768, 1024}, VisitCase{2, 768, 1024},
-                                           VisitCase{3, 768, 1024}, VisitCase{4, 768, 1024},
-                                           VisitCase{5, 768, 1024}, VisitCase{6, 768, 1024},
-                                           VisitCase{1, 1080, 1920}, VisitCase{2, 1080, 1920},
-                                           VisitCase{3, 1080, 1920}, VisitCase{4, 1080, 1920},
-                                           VisitCase{5, 1080, 1920}, VisitCase{6, 1080, 1920}),
-                         [](const ::testing::TestParamInfo<VisitCase>& info) {
-                             return "Mouth" + std::to_string(info.param.mouth) + "At" +
-                                    std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                         ::testing::Combine(::testing::Range(1, 7), kWindowSizes),
+                         [](const ::testing::TestParamInfo<WireVisit::ParamType>& info) {
+                             const Window window = std::get<1>(info.param);
+                             return "Mouth" + std::to_string(std::get<0>(info.param)) + "At" +
+                                    std::to_string(window.width) + "x" +
+                                    std::to_string(window.height);
                          });
 
 // A braces screen at 768 x 1024 for patient 1, played to a point by the bot or by hand.
