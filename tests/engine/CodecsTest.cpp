@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/backend/codecs/Codecs.h"
+#include "tests/support/PngChecksum.h"
 #include "tests/support/TempDir.h"
 
 namespace mx {
@@ -66,23 +67,12 @@ TEST_F(CodecsTest, SavingAnEmptyPictureOrToAMissingFolderFails) {
     EXPECT_FALSE(error.empty());
 }
 
-// The PNG chunk checksum (CRC-32), so that a test header can lie consistently.
-uint32_t crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) {
-            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-        }
-    }
-    return c ^ 0xffffffffu;
-}
-
-// A copy of `png` whose header says `w` x `h`, with a matching checksum.
+// A copy of `png` whose header says `w` x `h`, with a matching checksum, so that the
+// header can lie consistently.
 std::vector<uint8_t> withHeaderSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
     putBe32(png, 16, w);
     putBe32(png, 20, h);
-    putBe32(png, 29, crc32(png.data() + 12, 17));
+    putBe32(png, 29, testing::pngCrc32(png.data() + 12, 17));
     return png;
 }
 

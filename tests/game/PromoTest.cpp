@@ -11,23 +11,13 @@
 
 #include "engine/core/Director.h"
 #include "game/shell/StoredKeys.h"
+#include "tests/support/PngChecksum.h"
 
 namespace molarix::testing {
 namespace {
 
 std::string xmlText(const std::string& tag, const std::string& text) {
     return "<" + tag + ">" + text + "</" + tag + ">";
-}
-
-uint32_t crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -41,7 +31,7 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     std::vector<uint8_t> typed(type, type + 4);
     typed.insert(typed.end(), data.begin(), data.end());
     out.insert(out.end(), typed.begin(), typed.end());
-    put32(out, crc32(typed.data(), typed.size()));
+    put32(out, mx::testing::pngCrc32(typed.data(), typed.size()));
 }
 
 }  // namespace
