@@ -224,14 +224,18 @@ std::string Files::contentDirBeside(const std::filesystem::path& program) {
 }
 
 std::string Files::defaultWritableDir() {
-    // Relative values of XDG_DATA_HOME are invalid and ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    return userFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string Files::userFolder(const char* variable, const char* underHome) {
+    // Relative values of the XDG variables are invalid and ignored.
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/') {
         return std::string(xdg) + "/molarix";
     }
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0') {
-        return std::string(home) + "/.local/share/molarix";
+        return std::string(home) + "/" + underHome + "/molarix";
     }
     return {};
 }

@@ -71,6 +71,9 @@ class Files {
     static std::string contentDirBeside(const std::filesystem::path& program);
     // The default writable folder: $XDG_DATA_HOME/molarix (or ~/.local/share/molarix).
     static std::string defaultWritableDir();
+    // The game's folder in one of the user's XDG base folders: $`variable`/molarix when
+    // that is an absolute path, else ~/`underHome`/molarix; empty without a home.
+    static std::string userFolder(const char* variable, const char* underHome);
 
   private:
     std::string contentDir_;

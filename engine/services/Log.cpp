@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/services/Files.h"
 
 namespace mx {
 
@@ -156,15 +157,8 @@ bool Log::setFile(const std::string& path) {
 }
 
 std::string Log::defaultFile() {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && xdg[0] == '/') {
-        return std::string(xdg) + "/molarix/molarix.log";
-    }
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') {
-        return std::string(home) + "/.local/state/molarix/molarix.log";
-    }
-    return {};
+    std::string folder = Files::userFolder("XDG_STATE_HOME", ".local/state");
+    return folder.empty() ? folder : folder + "/molarix.log";
 }
 
 void logWarning(const std::string& text) {
