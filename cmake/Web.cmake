@@ -28,3 +28,4 @@ target_link_libraries(mx_engine PUBLIC pugixml::pugixml SQLite::SQLite3 PkgConfi
 
 add_subdirectory(game)
 add_subdirectory(hosts/web)
+add_subdirectory(tests/webhttp)

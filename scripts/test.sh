@@ -20,6 +20,8 @@ echo "autoplay: $(wc -l <build/autoplay.txt) screens finished, $(grep -c FinalBr
 bash scripts/reliability.sh ci
 # The browser build, played in headless Chromium.
 bash scripts/test-web.sh
+# The HTTP client on the browser's fetch against a loopback server (built by the above).
+node tests/webhttp/http-test.mjs
 # The Debian package, unpacked outside the build and played from there (the full
 # install into a clean Debian root is scripts/test-package.sh without --quick).
 bash scripts/test-package.sh --quick build

@@ -1,7 +1,8 @@
 // The browser's HTTP transport: each GET goes through the browser's fetch, which calls
-// back on the game's own thread between frames (or at once, from inside
-// emscripten_fetch, when the request cannot even be sent). The browser does the
-// connecting: the total timeout and the body bound are what it is given.
+// back on the game's own thread between frames (or at once, from inside start(), when
+// the request cannot even be sent). The browser does the connecting: the total timeout
+// and the body bound are what it is given.
+#include <emscripten/em_js.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -15,6 +16,17 @@
 namespace mx {
 namespace {
 
+// Whether the browser can parse `url` (relative to the page). XMLHttpRequest.open throws
+// on one it cannot, and that throw would leave the transfer unfinished for good.
+EM_JS(int, browserCanParseUrl, (const char* url), {
+    try {
+        new URL(UTF8ToString(url), globalThis.location ? location.href : undefined);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
 class FetchTransport final : public HttpTransport {
   public:
     FetchTransport(const HttpOptions& options, Finished finished)
@@ -22,6 +34,12 @@ class FetchTransport final : public HttpTransport {
     ~FetchTransport() override { stop(); }
 
     void start(uint64_t id, const std::string& url) override {
+        if (!browserCanParseUrl(url.c_str())) {
+            HttpTransferResult malformed;
+            malformed.error = "malformed URL";
+            finished_(id, std::move(malformed));
+            return;
+        }
         auto& transfer = running_[id];
         transfer = std::make_unique<Transfer>(Transfer{this, id, nullptr});
         emscripten_fetch_attr_t attr;
@@ -63,7 +81,7 @@ class FetchTransport final : public HttpTransport {
     static void ended(emscripten_fetch_t* fetch, bool transferred) {
         auto* transfer = static_cast<Transfer*>(fetch->userData);
         if (transfer == nullptr) {
-            return;  // cancelled by stop(), which closes it
+            return;  // cancelled, or being closed: whoever closes it has it
         }
         FetchTransport& self = *transfer->owner;
         const uint64_t id = transfer->id;
@@ -78,6 +96,8 @@ class FetchTransport final : public HttpTransport {
         } else {
             result.body.assign(fetch->data, fetch->data + fetch->numBytes);
         }
+        // Closing a fetch that is not done calls its error callback once more.
+        fetch->userData = nullptr;
         emscripten_fetch_close(fetch);
         self.finished_(id, std::move(result));
     }
