@@ -18,6 +18,8 @@ namespace {
 // however long it is unused: its pixels may have been freed once uploaded.
 constexpr uint64_t kEvictEveryFrames = 60;
 constexpr size_t kMaxCachedBytes = size_t(256) << 20;
+// A frame that changed less than this share of the surface is drawn in part.
+constexpr double kMostOfTheFrame = 0.5;
 
 int toPixels(float v) {
     return std::max(1, int(std::lround(v)));
@@ -33,6 +35,7 @@ SdlRenderer::~SdlRenderer() {
     if (skipUnchanged_) {
         SDL_DelEventWatch(&SdlRenderer::onWindowEvent, this);
     }
+    dropKeptFrame();
     dropTextures();
     SDL_DestroyRenderer(renderer_);
     if (ownsWindow_) {
@@ -67,6 +70,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::str
     }
     std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(window, r, false));
     renderer->skipUnchanged_ = true;
+    renderer->partialRedraw_ = true;
     SDL_AddEventWatch(&SdlRenderer::onWindowEvent, renderer.get());
     return renderer;
 }
@@ -135,6 +139,7 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
         }
         return false;
     }
+    dropKeptFrame();
     dropTextures();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -238,41 +243,59 @@ void SdlRenderer::flush(SDL_Texture* texture, SDL_BlendMode blend) {
     indices_.clear();
 }
 
-void SdlRenderer::draw(const RenderList& frame) {
-    ++frameNumber_;
-    drawCalls_ = 0;
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW);
-    const float surfH = frame.surface.height > 0 ? frame.surface.height : float(outH);
+void SdlRenderer::layOut(const RenderList& frame) {
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW_);
+    const float surfH = frame.surface.height > 0 ? frame.surface.height : float(outH_);
     // Screen space is y up from the lower left; SDL's is y down from the top left. A
     // high-DPI output has more pixels than the surface has units; an output of another
     // shape (a resized window) shows the whole surface centred, without stretching it.
-    const float scale = std::min(float(outW) / surfW, float(outH) / surfH);
+    const float scale = std::min(float(outW_) / surfW, float(outH_) / surfH);
     viewScale_ = scale;
-    viewOffset_ = {(float(outW) - surfW * scale) / 2, (float(outH) - surfH * scale) / 2};
+    viewOffset_ = {(float(outW_) - surfW * scale) / 2, (float(outH_) - surfH * scale) / 2};
     surface_ = {surfW, surfH};
-
-    // Plain bars around the surface, and nothing of the game outside it: pictures
-    // that reach past its edges (tools waiting off screen) are clipped.
     const int left = int(std::lround(viewOffset_.x)), top = int(std::lround(viewOffset_.y));
-    const SDL_Rect inside{left, top, int(std::lround(viewOffset_.x + surfW * scale)) - left,
-                          int(std::lround(viewOffset_.y + surfH * scale)) - top};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderSetClipRect(renderer_, &inside);
-    SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b,
-                           255);
-    SDL_RenderFillRect(renderer_, &inside);
+    inside_ = PixelRect{left, top, int(std::lround(viewOffset_.x + surfW * scale)),
+                        int(std::lround(viewOffset_.y + surfH * scale))}
+                  .intersect(PixelRect{0, 0, outW_, outH_});
 
+    next_.clear();
+    for (const DrawQuad& q : frame.quads) {
+        ShownQuad s;
+        s.texture = q.texture ? q.texture->id : 0;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = q.corners[i];
+            s.xy[i] = {viewOffset_.x + p.x * scale, viewOffset_.y + (surfH - p.y) * scale};
+        }
+        s.uv[0] = q.u0;
+        s.uv[1] = q.v0;
+        s.uv[2] = q.u1;
+        s.uv[3] = q.v1;
+        s.color = q.color;
+        s.blend = q.blend;
+        s.box = q.texture ? pixelBox(s.xy, inside_) : PixelRect{};
+        next_.push_back(s);
+    }
+}
+
+void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool fill) {
+    const SDL_Rect clip = area.sdl();
+    const bool wholeOutput = area.x0 == 0 && area.y0 == 0 && area.x1 == outW_ && area.y1 == outH_;
+    SDL_RenderSetClipRect(renderer_, wholeOutput ? nullptr : &clip);
+    if (fill) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g,
+                               frame.clearColor.b, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+    }
     SDL_Texture* batchTexture = nullptr;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
-    for (const DrawQuad& q : frame.quads) {
-        if (!q.texture) {
-            continue;
+    for (size_t n = 0; n < next_.size(); ++n) {
+        const ShownQuad& s = next_[n];
+        if (!s.box.overlaps(area)) {
+            continue;  // none of its pixels are drawn here (or anywhere)
         }
+        const DrawQuad& q = frame.quads[n];
         SDL_Texture* t = textureFor(q.texture);
         if (t == nullptr) {
             continue;
@@ -292,9 +315,7 @@ void SdlRenderer::draw(const RenderList& frame) {
         const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
         const int base = int(vertices_.size());
         for (int i = 0; i < 4; ++i) {
-            const Vec2 p = q.corners[i];
-            vertices_.push_back(SDL_Vertex{
-                {viewOffset_.x + p.x * scale, viewOffset_.y + (surfH - p.y) * scale}, c, uv[i]});
+            vertices_.push_back(SDL_Vertex{s.xy[i], c, uv[i]});
         }
         for (int i : {0, 1, 2, 0, 2, 3}) {
             indices_.push_back(base + i);
@@ -302,9 +323,126 @@ void SdlRenderer::draw(const RenderList& frame) {
     }
     flush(batchTexture, batchBlend);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// Plain bars around the surface, and nothing of the game outside it: pictures that
+// reach past its edges (tools waiting off screen) are clipped. The clear colour is a
+// clear of the whole output (a fill of that size costs a software driver a full pass);
+// the bars, when the output has another shape, are filled over it.
+void SdlRenderer::drawWhole(const RenderList& frame) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b,
+                           255);
+    SDL_RenderClear(renderer_);
+    const PixelRect bars[4] = {{0, 0, outW_, inside_.y0},
+                               {0, inside_.y1, outW_, outH_},
+                               {0, inside_.y0, inside_.x0, inside_.y1},
+                               {inside_.x1, inside_.y0, outW_, inside_.y1}};
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+    for (const PixelRect& bar : bars) {
+        if (!bar.empty()) {
+            const SDL_Rect r = bar.sdl();
+            SDL_RenderFillRect(renderer_, &r);
+        }
+    }
+    drawQuads(frame, inside_, false);
+}
+
+bool SdlRenderer::render(const RenderList& frame, bool always) {
+    if (devicesLost_) {
+        devicesLost_ = false;
+        dropKeptFrame();
+        dropTextures();
+        redrawDue_ = true;
+    }
+    layOut(frame);
+    const ShownFrame now{outW_, outH_, surface_, frame.clearColor, true};
+    const bool sameOutput = shownFrame_.valid && now.outW == shownFrame_.outW &&
+                            now.outH == shownFrame_.outH &&
+                            now.surface.width == shownFrame_.surface.width &&
+                            now.surface.height == shownFrame_.surface.height &&
+                            now.clearColor.r == shownFrame_.clearColor.r &&
+                            now.clearColor.g == shownFrame_.clearColor.g &&
+                            now.clearColor.b == shownFrame_.clearColor.b;
+    bool whole = redrawDue_ || !sameOutput;
+    changed_.clear();
+    if (!whole) {
+        addChanges(shown_, next_, changed_);
+        if (changed_.empty() && skipUnchanged_ && !always) {
+            return false;
+        }
+    }
+    ++frameNumber_;
+    drawCalls_ = 0;
+    const bool kept = partialRedraw_ && keptFrameFits();
+    whole = whole || !kept || keptFresh_ ||
+            double(changed_.area()) > kMostOfTheFrame * double(inside_.area());
+    if (kept && SDL_SetRenderTarget(renderer_, kept_) != 0) {
+        logWarning(std::string("[render] cannot draw into the kept frame: ") + SDL_GetError());
+        dropKeptFrame();
+        partialRedraw_ = false;
+        return render(frame, true);
+    }
+    if (whole) {
+        drawWhole(frame);
+        ++framesWhole_;
+    } else {
+        for (const PixelRect& area : changed_) {
+            drawQuads(frame, area, true);
+        }
+        ++framesInPart_;
+    }
+    if (kept) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, kept_, nullptr, nullptr);
+        keptFresh_ = false;
+    }
+    std::swap(shown_, next_);
+    shownFrame_ = now;
+    redrawDue_ = false;
     if (frameNumber_ % kEvictEveryFrames == 0 || cachedBytes_ > kMaxCachedBytes) {
         evict();
     }
+    return true;
+}
+
+void SdlRenderer::setPartialRedraw(bool on) {
+    partialRedraw_ = on;
+    if (!on) {
+        dropKeptFrame();
+    }
+}
+
+// The kept frame has the output's size; a new one is drawn whole first.
+bool SdlRenderer::keptFrameFits() {
+    if (kept_ && keptW_ == outW_ && keptH_ == outH_) {
+        return true;
+    }
+    dropKeptFrame();
+    kept_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_,
+                              outH_);
+    if (kept_ == nullptr) {
+        logWarning(std::string("[render] no texture to keep the frame in, drawing whole frames: ") +
+                   SDL_GetError());
+        partialRedraw_ = false;
+        return false;
+    }
+    // Shown as it is: copied pixel for pixel over the output.
+    SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(kept_, SDL_ScaleModeNearest);
+    keptW_ = outW_;
+    keptH_ = outH_;
+    keptFresh_ = true;
+    return true;
+}
+
+void SdlRenderer::dropKeptFrame() {
+    if (kept_) {
+        SDL_DestroyTexture(kept_);
+        kept_ = nullptr;
+    }
+    keptW_ = keptH_ = 0;
 }
 
 Vec2 SdlRenderer::outputToSurface(Vec2 output) const {
@@ -366,46 +504,14 @@ void SdlRenderer::present(const RenderList& frame) {
     if (!fitOwnWindow(frame)) {
         return;
     }
-    if (skipUnchanged_) {
-        // A window shows the last frame until told otherwise: the same frame again is
-        // not drawn, so that an idle game costs next to nothing.
-        const uint64_t signature = signatureOf(frame);
-        if (signature == shownSignature_ && !redrawDue_) {
-            ++framesSkipped_;
-            return;
-        }
-        shownSignature_ = signature;
-        redrawDue_ = false;
+    // A window shows the last frame until told otherwise: the same frame again is not
+    // drawn, so that an idle game costs next to nothing.
+    if (!render(frame, false)) {
+        ++framesSkipped_;
+        return;
     }
-    draw(frame);
     SDL_RenderPresent(renderer_);
     waitForGl();
-}
-
-uint64_t SdlRenderer::signatureOf(const RenderList& frame) const {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over what the frame would draw
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h = (h ^ p[i]) * 1099511628211ull;
-        }
-    };
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const int sizes[2] = {outW, outH};
-    mix(sizes, sizeof sizes);
-    mix(&frame.surface, sizeof frame.surface);
-    mix(&frame.clearColor, sizeof frame.clearColor);
-    for (const DrawQuad& q : frame.quads) {
-        const uint64_t id = q.texture ? q.texture->id : 0;
-        mix(&id, sizeof id);
-        mix(q.corners, sizeof q.corners);
-        const float uv[4] = {q.u0, q.v0, q.u1, q.v1};
-        mix(uv, sizeof uv);
-        mix(&q.color, sizeof q.color);
-        mix(&q.blend, sizeof q.blend);
-    }
-    return h;
 }
 
 void SdlRenderer::setVsync(bool on) {
@@ -416,6 +522,10 @@ int SdlRenderer::onWindowEvent(void* self, SDL_Event* e) {
     auto* r = static_cast<SdlRenderer*>(self);
     if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(r->window_)) {
         r->redrawDue_ = true;  // shown again, uncovered or resized: draw afresh
+    } else if (e->type == SDL_RENDER_TARGETS_RESET) {
+        r->redrawDue_ = true;  // the kept frame's pixels are gone
+    } else if (e->type == SDL_RENDER_DEVICE_RESET) {
+        r->devicesLost_ = true;
     }
     return 0;
 }
@@ -435,13 +545,12 @@ void SdlRenderer::waitForGl() {
     }
 }
 
-bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, std::string& error) {
+bool SdlRenderer::capture(const RenderList& frame, Image& image, std::string& error) {
     if (!fitOwnWindow(frame)) {
         error = "cannot size the offscreen surface to the frame";
         return false;
     }
-    draw(frame);
-    Image image;
+    render(frame, true);
     SDL_GetRendererOutputSize(renderer_, &image.width, &image.height);
     image.rgba.resize(size_t(image.width) * image.height * 4);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
@@ -451,15 +560,24 @@ bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, s
     }
     // In a real window the frame is shown as well; offscreen that costs nothing.
     SDL_RenderPresent(renderer_);
-    shownSignature_ = signatureOf(frame);
-    redrawDue_ = false;
-    return makePngCodec()->savePng(image, path, error);
+    return true;
+}
+
+bool SdlRenderer::screenshot(const RenderList& frame, const std::string& path, std::string& error) {
+    Image image;
+    return capture(frame, image, error) && makePngCodec()->savePng(image, path, error);
 }
 
 Color4B SdlRenderer::readPixel(int x, int y) {
     uint8_t p[4] = {0, 0, 0, 0};
     SDL_Rect r{x, y, 1, 1};
+    if (kept_) {
+        SDL_SetRenderTarget(renderer_, kept_);  // what is shown
+    }
     SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, p, 4);
+    if (kept_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
     return {p[0], p[1], p[2], p[3]};
 }
 

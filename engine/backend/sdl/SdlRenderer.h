@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include "engine/backend/sdl/FrameChanges.h"
 #include "engine/core/Backend.h"
 
 namespace mx {
@@ -31,12 +32,23 @@ class SdlRenderer final : public Renderer {
 
     void present(const RenderList& frame) override;
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
+    // Draws the frame as `present` does, reads the output back into `image` and shows it.
+    bool capture(const RenderList& frame, Image& image, std::string& error);
     bool preload(const TexturePtr& texture, size_t& budget) override;
 
     // Waits for the display's refresh at each presented frame, where the driver can.
     void setVsync(bool on);
+    // Keeps the shown frame in a texture of its own and draws again only the pixels
+    // that the next frame changes, then shows the kept frame: what is seen is the
+    // same as a full redraw. On by default in a window.
+    void setPartialRedraw(bool on);
+    // The next frame is drawn whole, as after the window was uncovered.
+    void redrawWhole() { redrawDue_ = true; }
     // In a window, frames that would draw exactly what is shown are not drawn.
     size_t framesSkipped() const { return framesSkipped_; }
+    // Frames drawn whole, and frames drawn only where they changed.
+    size_t framesDrawnWhole() const { return framesWhole_; }
+    size_t framesDrawnInPart() const { return framesInPart_; }
     // Reads one pixel of the last drawn frame (view coordinates, top left); it also
     // waits for the GPU, which is what timing a frame needs.
     Color4B readPixel(int x, int y);
@@ -68,7 +80,15 @@ class SdlRenderer final : public Renderer {
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow);
     static SDL_Renderer* createRenderer(SDL_Window* window, std::string& error);
     bool fitOwnWindow(const RenderList& frame);
-    void draw(const RenderList& frame);
+    // Draws the frame into the output; false when it would draw what is shown and
+    // `always` is not set (nothing is drawn then).
+    bool render(const RenderList& frame, bool always);
+    void layOut(const RenderList& frame);
+    bool keptFrameFits();
+    void dropKeptFrame();
+    void drawWhole(const RenderList& frame);
+    // Draws the quads that touch `area`, clipped to it; `fill` clears it first.
+    void drawQuads(const RenderList& frame, const PixelRect& area, bool fill);
     SDL_Texture* textureFor(const TexturePtr& texture);
     CachedTexture& entryFor(const TexturePtr& texture);
     const Image& pixelsOf(const Texture& texture);
@@ -79,7 +99,6 @@ class SdlRenderer final : public Renderer {
     void evict();
     void dropTextures();
     void waitForGl();
-    uint64_t signatureOf(const RenderList& frame) const;
     static int onWindowEvent(void* self, SDL_Event* e);
 
     SDL_Window* window_ = nullptr;
@@ -93,9 +112,28 @@ class SdlRenderer final : public Renderer {
     size_t cachedBytes_ = 0;
     size_t drawCalls_ = 0;
     bool skipUnchanged_ = false;  // a window's renderer
-    bool redrawDue_ = true;
-    uint64_t shownSignature_ = 0;
+    bool redrawDue_ = true;       // the output must be drawn whole
+    bool devicesLost_ = false;    // the driver lost every texture
     size_t framesSkipped_ = 0;
+    size_t framesWhole_ = 0;
+    size_t framesInPart_ = 0;
+
+    // The output of the frame being drawn and of the one shown.
+    int outW_ = 0, outH_ = 0;
+    PixelRect inside_;  // the surface's pixels within the output
+    struct ShownFrame {
+        int outW = 0, outH = 0;
+        Size surface;
+        Color3B clearColor;
+        bool valid = false;
+    } shownFrame_;
+    std::vector<ShownQuad> shown_, next_;
+    ChangedArea changed_;
+
+    bool partialRedraw_ = false;
+    SDL_Texture* kept_ = nullptr;  // the shown frame, when drawn in part
+    int keptW_ = 0, keptH_ = 0;
+    bool keptFresh_ = false;  // created since the last frame: nothing in it yet
     bool glFinishChecked_ = false;
     void (*glFinish_)() = nullptr;
     std::unordered_map<uint64_t, CachedTexture> textures_;

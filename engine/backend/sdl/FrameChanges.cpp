@@ -1,0 +1,137 @@
+#include "engine/backend/sdl/FrameChanges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace mx {
+
+namespace {
+
+// Two boxes are drawn as one when their union costs at most this many pixels more
+// than drawing both: a separate pass has a cost of its own.
+constexpr int64_t kMergeSlack = 64 * 64;
+
+int64_t growth(const PixelRect& a, const PixelRect& b) {
+    return a.unite(b).area() - a.area() - b.area();
+}
+
+}  // namespace
+
+PixelRect PixelRect::unite(const PixelRect& o) const {
+    if (empty()) {
+        return o;
+    }
+    if (o.empty()) {
+        return *this;
+    }
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+PixelRect PixelRect::intersect(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+bool ShownQuad::drawsLike(const ShownQuad& o) const {
+    return texture == o.texture && std::memcmp(xy, o.xy, sizeof xy) == 0 &&
+           std::memcmp(uv, o.uv, sizeof uv) == 0 && color.r == o.color.r && color.g == o.color.g &&
+           color.b == o.color.b && color.a == o.color.a && blend == o.blend;
+}
+
+PixelRect pixelBox(const SDL_FPoint (&xy)[4], const PixelRect& inside) {
+    float minX = xy[0].x, maxX = xy[0].x, minY = xy[0].y, maxY = xy[0].y;
+    for (const SDL_FPoint& p : xy) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return inside;
+        }
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // Clamped as floats first, so that far-off quads convert to int safely.
+    auto clampX = [&](float v) {
+        return int(std::clamp(v, float(inside.x0 - 1), float(inside.x1 + 1)));
+    };
+    auto clampY = [&](float v) {
+        return int(std::clamp(v, float(inside.y0 - 1), float(inside.y1 + 1)));
+    };
+    const PixelRect box{clampX(std::floor(minX)) - 1, clampY(std::floor(minY)) - 1,
+                        clampX(std::ceil(maxX)) + 1, clampY(std::ceil(maxY)) + 1};
+    const PixelRect clipped = box.intersect(inside);
+    return clipped.empty() ? PixelRect{} : clipped;
+}
+
+void ChangedArea::removeAt(int i) {
+    rects_[size_t(i)] = rects_[size_t(count_ - 1)];
+    --count_;
+}
+
+void ChangedArea::add(PixelRect r) {
+    if (r.empty()) {
+        return;
+    }
+    for (;;) {
+        int merged = -1;
+        for (int i = 0; i < count_ && merged < 0; ++i) {
+            if (growth(rects_[size_t(i)], r) <= kMergeSlack) {
+                merged = i;
+            }
+        }
+        if (merged < 0 && count_ == kMaxRects) {
+            merged = 0;
+            for (int i = 1; i < count_; ++i) {
+                if (growth(rects_[size_t(i)], r) < growth(rects_[size_t(merged)], r)) {
+                    merged = i;
+                }
+            }
+        }
+        if (merged < 0) {
+            rects_[size_t(count_++)] = r;
+            return;
+        }
+        // The union may now reach others: take it out and add it again.
+        r = r.unite(rects_[size_t(merged)]);
+        removeAt(merged);
+    }
+}
+
+int64_t ChangedArea::area() const {
+    int64_t sum = 0;
+    for (const PixelRect& r : *this) {
+        sum += r.area();
+    }
+    return sum;
+}
+
+void addChanges(const std::vector<ShownQuad>& shown, const std::vector<ShownQuad>& next,
+                ChangedArea& changed) {
+    if (shown.size() == next.size()) {
+        for (size_t i = 0; i < next.size(); ++i) {
+            if (!shown[i].drawsLike(next[i])) {
+                changed.add(shown[i].box);
+                changed.add(next[i].box);
+            }
+        }
+        return;
+    }
+    // Quads came or went: what is equal at both ends stays, everything between changed.
+    const size_t shorter = std::min(shown.size(), next.size());
+    size_t head = 0;
+    while (head < shorter && shown[head].drawsLike(next[head])) {
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < shorter - head &&
+           shown[shown.size() - 1 - tail].drawsLike(next[next.size() - 1 - tail])) {
+        ++tail;
+    }
+    for (size_t i = head; i < shown.size() - tail; ++i) {
+        changed.add(shown[i].box);
+    }
+    for (size_t i = head; i < next.size() - tail; ++i) {
+        changed.add(next[i].box);
+    }
+}
+
+}  // namespace mx

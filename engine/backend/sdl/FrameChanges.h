@@ -1,0 +1,73 @@
+// FrameChanges: what a window has to draw again when a frame follows the one it shows.
+// Each quad is kept with its output-pixel vertices and the pixel box it can touch;
+// comparing the new list with the shown one gives the boxes whose pixels may differ
+// (the old and the new place of every quad that moved, changed or came and went),
+// merged into a few rectangles.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/RenderList.h"
+
+namespace mx {
+
+// Output pixels x0 <= x < x1, y0 <= y < y1 (top left origin); empty when x1 <= x0.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+    bool overlaps(const PixelRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+    PixelRect unite(const PixelRect& o) const;
+    PixelRect intersect(const PixelRect& o) const;
+    SDL_Rect sdl() const { return SDL_Rect{x0, y0, x1 - x0, y1 - y0}; }
+};
+
+// A quad as drawn into the output: what decides its pixels, and where they can be.
+struct ShownQuad {
+    uint64_t texture = 0;
+    SDL_FPoint xy[4];  // output pixels, in the order of DrawQuad::corners
+    float uv[4] = {0, 0, 0, 0};
+    Color4B color;
+    BlendMode blend = BlendMode::Alpha;
+    PixelRect box;  // every pixel it can touch, within the surface
+
+    bool drawsLike(const ShownQuad& o) const;
+};
+
+// The pixels of `inside` that a quad with these output vertices can touch (one pixel
+// of margin all round); all of `inside` when a vertex is not a finite number.
+PixelRect pixelBox(const SDL_FPoint (&xy)[4], const PixelRect& inside);
+
+// A handful of rectangles covering every pixel added; boxes that overlap, touch or lie
+// close together are merged, and past the limit the pair that grows least is merged.
+class ChangedArea {
+  public:
+    static constexpr int kMaxRects = 6;
+
+    void clear() { count_ = 0; }
+    void add(PixelRect r);
+    bool empty() const { return count_ == 0; }
+    int64_t area() const;
+    const PixelRect* begin() const { return rects_.data(); }
+    const PixelRect* end() const { return rects_.data() + count_; }
+
+  private:
+    void removeAt(int i);
+
+    std::array<PixelRect, kMaxRects> rects_{};
+    int count_ = 0;
+};
+
+// Adds the pixels that may differ between a frame of `shown` quads and one of `next`.
+void addChanges(const std::vector<ShownQuad>& shown, const std::vector<ShownQuad>& next,
+                ChangedArea& changed);
+
+}  // namespace mx
