@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/backend/web/WebAudio.h"
@@ -19,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/TouchQueue.h"
 #include "game/shell/NativeHost.h"
+#include "game/shell/ScreenRegistry.h"
 #include "hosts/desktop/NodeJson.h"
 
 namespace molarix {
@@ -217,6 +219,17 @@ EMSCRIPTEN_KEEPALIVE void molarix_web_step(int frames) {
     for (int i = 0; i < frames && !molarix_has_ended(); ++i) {
         runOneFrame();
     }
+}
+
+// Replaces the running screen at once with the one named ("drill", "DrillBrace", ...),
+// as the desktop driver's "open" does. Returns 0 for a name it does not know.
+EMSCRIPTEN_KEEPALIVE int molarix_web_open(const char* name) {
+    const std::optional<ScreenId> id = name ? screenNamed(name) : std::nullopt;
+    if (!id || !mx::Director::current()) {
+        return 0;
+    }
+    mx::Director::get().replaceScene(makeScene(*id));
+    return 1;
 }
 
 // Writes a stored setting, as the desktop driver's "set" does: `type` is "bool", "int" or

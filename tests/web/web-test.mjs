@@ -7,7 +7,8 @@
 //   - a whole cleaning visit played by real mouse events at the tools' positions, read
 //     from the game's node tree, with the host messages the page received;
 //   - the stored progress kept across a reload;
-//   - the frame time during play against the desktop build's on this machine.
+//   - the frame time during play against the desktop build's on this machine (the same
+//     drag of a tool on both).
 // Ends with "N passed, N failed"; skips (exit 0) only where Chromium cannot start.
 import { chromium } from 'playwright-core';
 import { spawn, spawnSync } from 'node:child_process';
@@ -147,32 +148,76 @@ function desktopScreenshot(commands, out) {
   return r.status === 0 && fs.existsSync(out);
 }
 
-// Milliseconds per frame of the desktop build drawing into a real window (under Xvfb
-// when there is no display) on the drilling screen: the driver's "step" timed whole.
-async function desktopFrameTime(frames) {
+// The frame time during play, measured the same way on both builds: the drilling
+// screen opened afresh, its tools settled in the tray, then the drill dragged from the
+// tray onto the mouth one move a frame (every frame differs, so neither build can skip
+// one). Milliseconds per frame over the drag, its drawing finished.
+const PLAY = { settleFrames: 90, dragFrames: 120, runs: 3 };
+function mouthOf(tree) {
+  let m = null;
+  walk(tree, (n) => { if (!m && n.shown && /^mouth-\d\.png$/.test(n.texture)) m = n; });
+  return m;
+}
+
+// The desktop build drawing into a real window (under Xvfb when there is no display).
+async function desktopPlay() {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'molarix-desktop-'));
   const args = ['--driver', '--window', '--size', `${SIZE.width}x${SIZE.height}`, '--seed', String(SEED), '--data-dir', data];
   const child = process.env.DISPLAY ? spawn(desktop, args) : spawn('xvfb-run', ['-a', desktop, ...args]);
   child.stderr.resume();
-  const lines = readline.createInterface({ input: child.stdout });
-  const answers = lines[Symbol.asyncIterator]();
+  const answers = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
   const send = async (command) => {
     child.stdin.write(JSON.stringify(command) + '\n');
     const { value } = await answers.next();
     return value ? JSON.parse(value) : { ok: false };
   };
-  try {
-    if (!(await send({ cmd: 'launch', width: SIZE.width, height: SIZE.height })).ok) return null;
-    await send({ cmd: 'open', screen: 'drill' });
-    await send({ cmd: 'step', frames: 60 });
+  const close = () => { child.stdin.end(); child.kill(); fs.rmSync(data, { recursive: true, force: true }); };
+  if (!(await send({ cmd: 'launch', width: SIZE.width, height: SIZE.height })).ok) { close(); return null; }
+  return {
+    close,
+    async drag() {
+      await send({ cmd: 'open', screen: 'drill' });
+      await send({ cmd: 'step', frames: PLAY.settleFrames });
+      const tool = ((await send({ cmd: 'find', texture: 'drill.png' })).nodes || []).find((n) => n.shown);
+      const mouth = mouthOf((await send({ cmd: 'tree' })).tree || {});
+      if (!tool || !mouth) return null;
+      const t = performance.now();
+      const r = await send({ cmd: 'drag', from: tool.center, to: mouth.center, steps: PLAY.dragFrames });
+      return r.ok ? (performance.now() - t) / (PLAY.dragFrames + 1) : null;
+    },
+  };
+}
+
+// The same in the page: real mouse events on the canvas, one game frame after each.
+async function webPlay(page) {
+  return page.evaluate(({ settleFrames, dragFrames }) => {
+    Module.ccall('molarix_web_open', 'number', ['string'], ['drill']);
+    Module._molarix_web_step(settleFrames);
+    const tool = JSON.parse(Module.ccall('molarix_web_find', 'string', ['string', 'string'], ['drill.png', ''])).find((n) => n.shown);
+    let mouth = null;
+    const walk = (n) => { if (!mouth && n.shown && /^mouth-\d\.png$/.test(n.texture)) mouth = n; (n.children || []).forEach(walk); };
+    walk(JSON.parse(Module.ccall('molarix_web_tree', 'string', [], [])));
+    if (!tool || !mouth) return null;
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    const k = box.width / canvas.width;
+    const mouse = (type, [x, y], target) => target.dispatchEvent(new MouseEvent(type,
+      { bubbles: true, button: 0, buttons: 1, clientX: box.left + x * k, clientY: box.top + y * k }));
+    const [from, to] = [tool.center, mouth.center];
+    const gl = canvas.getContext('webgl');
+    const px = new Uint8Array(4);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
     const t = performance.now();
-    const r = await send({ cmd: 'step', frames });
-    return r.ok ? (performance.now() - t) / frames : null;
-  } finally {
-    child.stdin.end();
-    child.kill();
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+    mouse('mousedown', from, canvas);
+    for (let i = 1; i <= dragFrames; i++) {
+      Module._molarix_web_step(1);
+      mouse('mousemove', [from[0] + (to[0] - from[0]) * i / dragFrames, from[1] + (to[1] - from[1]) * i / dragFrames], document);
+    }
+    Module._molarix_web_step(1);
+    mouse('mouseup', to, document);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);  // waits for the drawing
+    return (performance.now() - t) / (dragFrames + 1);
+  }, PLAY);
 }
 
 // Fraction of pixels that differ by more than 48 in a channel, and the mean difference.
@@ -198,20 +243,6 @@ async function compare(page, pngA, pngB) {
 async function canvasShot(page, out) {
   const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height }; });
   await page.screenshot({ path: out, clip: box });
-}
-
-// Milliseconds per game frame over `frames` frames, the drawing of all of them finished
-// (one pixel read at the end waits for it), as the desktop's timed "step" measures it.
-async function frameTime(page, frames) {
-  return page.evaluate((n) => {
-    const gl = document.getElementById('canvas').getContext('webgl');
-    const px = new Uint8Array(4);
-    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-    const t = performance.now();
-    for (let i = 0; i < n; i++) Module._molarix_web_step(1);
-    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-    return (performance.now() - t) / n;
-  }, frames);
 }
 
 function gzipSize(dir) {
@@ -424,14 +455,21 @@ async function main() {
       ['startFlurry Molarix - Splash', 'startFlurry Molarix - BraceSelection', 'startFlurry Molarix - CleanBrace', 'finishFlurry Molarix -CleanBrace '].every((n) => names.includes(n)),
       names.filter((n) => n.includes('Flurry')).join(', '));
 
-    // 4. Frame time during play, against the desktop build's drawing of the same screen.
-    const webFrame = await frameTime(page, 120);
-    const deskFrame = await desktopFrameTime(120);
-    if (deskFrame) {
-      budget('frame time during play', webFrame <= BUDGET.frameRatio * deskFrame,
-        `${webFrame.toFixed(2)} ms in the browser, ${deskFrame.toFixed(2)} ms on the desktop (${(webFrame / deskFrame).toFixed(2)}x, budget ${BUDGET.frameRatio}x)`);
+    // 4. Frame time during play, against the desktop build's, runs taken in turn.
+    const deskPlay = await desktopPlay();
+    const ratios = [];
+    const webMs = [], deskMs = [];
+    for (let run = 0; deskPlay && run < PLAY.runs; run++) {
+      const w = await webPlay(page), d = await deskPlay.drag();
+      if (w && d) { webMs.push(w); deskMs.push(d); ratios.push(w / d); }
+    }
+    if (deskPlay) deskPlay.close();
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    if (ratios.length) {
+      budget('frame time during play', median(ratios) <= BUDGET.frameRatio,
+        `dragging the drill: ${median(webMs).toFixed(2)} ms in the browser, ${median(deskMs).toFixed(2)} ms on the desktop (${median(ratios).toFixed(2)}x, runs ${ratios.map((r) => r.toFixed(2)).join(' ')}; budget ${BUDGET.frameRatio}x)`);
     } else {
-      budget('frame time during play', false, `web ${webFrame.toFixed(2)} ms; the desktop build gave no figure`);
+      budget('frame time during play', false, 'no figure: the drag could not be played on both builds');
     }
 
     // 5. The stored progress survives a reload.

@@ -12,7 +12,8 @@ namespace mx {
 namespace {
 
 constexpr uint64_t kEvictEveryFrames = 120;
-constexpr size_t kMaxQuadsPerDraw = 16000;  // 16-bit indices
+constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
+constexpr Color3B kBarColor{20, 22, 30};    // the desktop window's bars
 
 const char* kVertexShader = R"(
 attribute vec2 position;
@@ -55,9 +56,14 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 std::unique_ptr<WebRenderer> WebRenderer::create(const std::string& selector, std::string& error) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
+    // No alpha, depth or stencil buffers, no multisampling, and a drawing buffer the
+    // browser may hand to its compositor instead of copying it every frame (a
+    // screenshot reads the frame it has just drawn).
     attributes.alpha = false;
+    attributes.depth = false;
+    attributes.stencil = false;
     attributes.antialias = false;
-    attributes.preserveDrawingBuffer = true;  // screenshots read the last frame
+    attributes.preserveDrawingBuffer = false;
     attributes.majorVersion = 1;
     const int context = emscripten_webgl_create_context(selector.c_str(), &attributes);
     if (context <= 0) {
@@ -108,10 +114,22 @@ bool WebRenderer::start(std::string& error) {
     glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    // Every quad's two triangles, once: quad n is vertices 4n to 4n + 3.
+    std::vector<uint16_t> indices;
+    indices.reserve(kMaxQuadsPerDraw * 6);
+    for (size_t quad = 0; quad < kMaxQuadsPerDraw; ++quad) {
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            indices.push_back(uint16_t(quad * 4 + size_t(i)));
+        }
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
     glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blend_ = Blend::Alpha;
     return true;
 }
 
@@ -120,37 +138,84 @@ Vec2 WebRenderer::canvasToSurface(Vec2 canvas) const {
             (canvas.y * cssToPixels_ - viewOffset_.y) / viewScale_};
 }
 
-unsigned WebRenderer::textureFor(const TexturePtr& texture) {
+WebRenderer::CachedTexture& WebRenderer::entryFor(const TexturePtr& texture) {
     auto it = textures_.find(texture->id);
     if (it != textures_.end()) {
-        return it->second.name;
+        return it->second;
     }
+    CachedTexture& e = textures_[texture->id];
+    e.source = texture;
     // The pixels may still be decoding or already freed: the texture cache has them.
     const Image& img =
         texture->image.hasPixels() || !pixels_ ? texture->image : pixels_->pixelsNow(*texture);
-    GLuint name = 0;
-    if (img.hasPixels()) {
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.rgba.data());
+    if (!img.hasPixels()) {
+        return e;  // remembered as nothing, so that it is not retried every frame
     }
-    // A failed upload is remembered as 0 so that it is not retried every frame.
-    textures_[texture->id] = CachedTexture{name, texture};
-    return name;
+    glGenTextures(1, &e.name);
+    bindTexture(e.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    e.rows = img.height;
+    if (!img.opaque && img.width > PictureCoverage::kCell * 2) {
+        e.coverage.begin(img.width, img.height);
+    }
+    return e;
 }
 
-void WebRenderer::flush(unsigned texture, Blend blend) {
-    if (indices_.empty()) {
+bool WebRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows) {
+    if (e.rowsUploaded >= e.rows) {
+        return true;
+    }
+    const Image& img =
+        texture.image.hasPixels() || !pixels_ ? texture.image : pixels_->pixelsNow(texture);
+    if (!img.hasPixels() || img.height != e.rows) {
+        e.rowsUploaded = e.rows;  // nothing that fits to upload
+        return true;
+    }
+    const int n = std::min(rows, e.rows - e.rowsUploaded);
+    const uint8_t* band = img.rgba.data() + size_t(e.rowsUploaded) * img.width * 4;
+    bindTexture(e.name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, e.rowsUploaded, img.width, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                    band);
+    e.coverage.addRows(band, e.rowsUploaded, n);
+    e.rowsUploaded += n;
+    if (e.rowsUploaded < e.rows) {
+        return false;
+    }
+    if (pixels_) {
+        pixels_->uploaded(texture);  // the GL copy is the one drawn from now on
+    }
+    return true;
+}
+
+bool WebRenderer::preload(const TexturePtr& texture, size_t& budget) {
+    CachedTexture& e = entryFor(texture);
+    const size_t rowBytes = size_t(std::max(1, texture->width())) * 4;
+    const int before = e.rowsUploaded;
+    const bool whole = uploadRows(e, *texture, int(std::max<size_t>(1, budget / rowBytes)));
+    const size_t spent = size_t(e.rowsUploaded - before) * rowBytes;
+    budget = budget > spent ? budget - spent : 0;
+    return whole;
+}
+
+void WebRenderer::bindTexture(unsigned name) {
+    if (name != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        boundTexture_ = name;
+    }
+}
+
+void WebRenderer::setBlend(Blend blend) {
+    if (blend == blend_) {
         return;
     }
     if (blend == Blend::None) {
         glDisable(GL_BLEND);
-    } else {
+    } else if (blend_ == Blend::None) {
         glEnable(GL_BLEND);
     }
     if (blend == Blend::Additive) {
@@ -158,19 +223,56 @@ void WebRenderer::flush(unsigned texture, Blend blend) {
     } else if (blend == Blend::Alpha) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glBindTexture(GL_TEXTURE_2D, texture);
+    blend_ = blend;
+}
+
+// The frame's vertices in one upload, then one call per batch.
+void WebRenderer::drawBatches() {
+    if (batches_.empty()) {
+        return;
+    }
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)),
-                 indices_.data(), GL_STREAM_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+    for (const Batch& b : batches_) {
+        setBlend(b.blend);
+        bindTexture(b.texture);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.quads * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(b.firstQuad * 6 * sizeof(uint16_t)));
+    }
     vertices_.clear();
-    indices_.clear();
+    batches_.clear();
+}
+
+void WebRenderer::addQuad(const DrawQuad& q, const CachedTexture& texture, float surfH) {
+    // An opaque picture drawn fully opaque covers what is below: no blending.
+    const Blend blend = q.blend == BlendMode::Additive                ? Blend::Additive
+                        : q.color.a == 255 && q.texture->image.opaque ? Blend::None
+                                                                      : Blend::Alpha;
+    pieces_.clear();
+    texture.coverage.pieces(q, pieces_);
+    for (const QuadPiece& p : pieces_) {
+        if (vertices_.size() + 4 > kMaxQuadsPerDraw * 4) {
+            drawBatches();
+        }
+        const size_t quad = vertices_.size() / 4;
+        if (batches_.empty() || batches_.back().texture != texture.name ||
+            batches_.back().blend != blend) {
+            batches_.push_back(Batch{texture.name, blend, quad, 0});
+        }
+        ++batches_.back().quads;
+        const float uv[4][2] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
+        for (int i = 0; i < 4; ++i) {
+            vertices_.push_back(Vertex{viewOffset_.x + p.corners[i].x * viewScale_,
+                                       viewOffset_.y + (surfH - p.corners[i].y) * viewScale_,
+                                       uv[i][0], uv[i][1], q.color.r, q.color.g, q.color.b,
+                                       q.color.a});
+        }
+    }
 }
 
 void WebRenderer::draw(const RenderList& frame) {
@@ -187,58 +289,71 @@ void WebRenderer::draw(const RenderList& frame) {
     const float scale = std::min(float(outW) / surfW, float(outH) / surfH);
     viewScale_ = scale;
     viewOffset_ = {(float(outW) - surfW * scale) / 2, (float(outH) - surfH * scale) / 2};
+    const int insideW = int(surfW * scale + 0.5f), insideH = int(surfH * scale + 0.5f);
 
     glViewport(0, 0, outW, outH);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (insideW < outW || insideH < outH) {
+        glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(int(viewOffset_.x), int(viewOffset_.y), int(surfW * scale + 0.5f),
-              int(surfH * scale + 0.5f));
+    glScissor(int(viewOffset_.x), int(viewOffset_.y), insideW, insideH);
     glClearColor(frame.clearColor.r / 255.0f, frame.clearColor.g / 255.0f,
                  frame.clearColor.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glUniform2f(surfaceUniform_, float(outW), float(outH));
 
-    unsigned batchTexture = 0;
-    Blend batchBlend = Blend::Alpha;
     for (const DrawQuad& q : frame.quads) {
-        if (!q.texture) {
-            continue;
+        if (!q.texture || q.color.a == 0) {
+            continue;  // a fully transparent quad draws nothing
         }
-        const unsigned t = textureFor(q.texture);
-        if (t == 0) {
-            continue;
-        }
-        // An opaque picture drawn fully opaque covers what is below: no blending, which
-        // a browser drawing on the CPU does much faster.
-        const Blend blend = q.blend == BlendMode::Additive                ? Blend::Additive
-                            : q.color.a == 255 && q.texture->image.opaque ? Blend::None
-                                                                          : Blend::Alpha;
-        if (t != batchTexture || blend != batchBlend || vertices_.size() >= kMaxQuadsPerDraw * 4) {
-            flush(batchTexture, batchBlend);
-            batchTexture = t;
-            batchBlend = blend;
-        }
-        const float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
-        const auto base = uint16_t(vertices_.size());
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 p = q.corners[i];
-            vertices_.push_back(Vertex{viewOffset_.x + p.x * scale,
-                                       viewOffset_.y + (surfH - p.y) * scale, uv[i][0], uv[i][1],
-                                       q.color.r, q.color.g, q.color.b, q.color.a});
-        }
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-            indices_.push_back(uint16_t(base + i));
+        CachedTexture& e = entryFor(q.texture);
+        uploadRows(e, *q.texture, e.rows);
+        if (e.name != 0) {
+            addQuad(q, e, surfH);
         }
     }
-    flush(batchTexture, batchBlend);
+    drawBatches();
     if (frameNumber_ % kEvictEveryFrames == 0) {
         evict();
     }
 }
 
+uint64_t WebRenderer::signatureOf(const RenderList& frame, int outW, int outH) const {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over what the frame would draw
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h = (h ^ p[i]) * 1099511628211ull;
+        }
+    };
+    const int sizes[2] = {outW, outH};
+    mix(sizes, sizeof sizes);
+    mix(&frame.surface, sizeof frame.surface);
+    mix(&frame.clearColor, sizeof frame.clearColor);
+    for (const DrawQuad& q : frame.quads) {
+        const uint64_t id = q.texture ? q.texture->id : 0;
+        mix(&id, sizeof id);
+        mix(q.corners, sizeof q.corners);
+        const float uv[4] = {q.u0, q.v0, q.u1, q.v1};
+        mix(uv, sizeof uv);
+        mix(&q.color, sizeof q.color);
+        mix(&q.blend, sizeof q.blend);
+    }
+    return h;
+}
+
 void WebRenderer::present(const RenderList& frame) {
+    // The canvas keeps showing the last frame drawn: the same frame again is not drawn.
+    int outW = 0, outH = 0;
+    emscripten_webgl_get_drawing_buffer_size(context_, &outW, &outH);
+    const uint64_t signature = signatureOf(frame, outW, outH);
+    if (signature == shownSignature_) {
+        ++framesSkipped_;
+        return;
+    }
+    shownSignature_ = signature;
     draw(frame);
 }
 
@@ -246,6 +361,7 @@ bool WebRenderer::screenshot(const RenderList& frame, const std::string& path, s
     draw(frame);
     int w = 0, h = 0;
     emscripten_webgl_get_drawing_buffer_size(context_, &w, &h);
+    shownSignature_ = signatureOf(frame, w, h);
     Image image;
     image.width = w;
     image.height = h;
@@ -268,6 +384,9 @@ void WebRenderer::evict() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         // A live picture stays uploaded: its pixels may have been freed once it was.
         if (it->second.source.expired()) {
+            if (it->second.name == boundTexture_) {
+                boundTexture_ = 0;
+            }
             glDeleteTextures(1, &it->second.name);
             it = textures_.erase(it);
         } else {

@@ -1,7 +1,11 @@
-// The browser's renderer: draws a frame's quads through WebGL on the page's canvas,
-// one draw call per run of quads that share a texture and a blend mode, opaque pictures
-// without blending; a frame that would draw what the canvas shows is not drawn again.
-// The surface keeps its own shape inside the canvas, centred, with plain bars around it.
+// The browser's renderer: draws a frame's quads through WebGL on the page's canvas.
+// A browser may draw on the CPU, so it keeps the work per pixel and per call small:
+// one vertex upload and one draw call per run of quads that share a texture and a
+// blend mode, opaque pictures without blending, only the parts of a picture that show
+// anything, nothing for a quad that is fully transparent, and a frame that would draw
+// what the canvas shows is not drawn again. Pictures are uploaded ahead of the frame
+// that first shows them, a band of rows at a time. The surface keeps its own shape
+// inside the canvas, centred, with plain bars around it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/web/PictureCoverage.h"
 #include "engine/core/Backend.h"
 
 namespace mx {
@@ -23,7 +28,10 @@ class WebRenderer final : public Renderer {
 
     void present(const RenderList& frame) override;
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
+    bool preload(const TexturePtr& texture, size_t& budget) override;
 
+    // Frames not drawn because the canvas already showed them.
+    size_t framesSkipped() const { return framesSkipped_; }
     // A point on the canvas (CSS pixels, origin top left) in surface units, origin top left.
     Vec2 canvasToSurface(Vec2 canvas) const;
 
@@ -33,28 +41,45 @@ class WebRenderer final : public Renderer {
         uint8_t r, g, b, a;
     };
     struct CachedTexture {
-        unsigned name = 0;
+        unsigned name = 0;  // 0: nothing could be uploaded
         std::weak_ptr<const Texture> source;
+        int rows = 0, rowsUploaded = 0;
+        PictureCoverage coverage;
     };
 
     enum class Blend { None, Alpha, Additive };
+    // A run of quads drawn with one call.
+    struct Batch {
+        unsigned texture = 0;
+        Blend blend = Blend::Alpha;
+        size_t firstQuad = 0, quads = 0;
+    };
 
     WebRenderer() = default;
     bool start(std::string& error);
     void draw(const RenderList& frame);
-    unsigned textureFor(const TexturePtr& texture);
-    void flush(unsigned texture, Blend blend);
+    CachedTexture& entryFor(const TexturePtr& texture);
+    // Uploads up to `rows` more rows; true once the whole picture is in.
+    bool uploadRows(CachedTexture& entry, const Texture& texture, int rows);
+    void addQuad(const DrawQuad& q, const CachedTexture& texture, float surfaceHeight);
+    void drawBatches();
+    void bindTexture(unsigned name);
+    void setBlend(Blend blend);
     void evict();
-    static uint64_t signatureOf(const RenderList& frame);
+    uint64_t signatureOf(const RenderList& frame, int outW, int outH) const;
 
     int context_ = 0;
     unsigned program_ = 0, buffer_ = 0, indexBuffer_ = 0;
     int surfaceUniform_ = -1;
     std::vector<Vertex> vertices_;
-    std::vector<uint16_t> indices_;
+    std::vector<Batch> batches_;
+    std::vector<QuadPiece> pieces_;
     std::unordered_map<uint64_t, CachedTexture> textures_;
+    unsigned boundTexture_ = 0;
+    Blend blend_ = Blend::Alpha;
     uint64_t frameNumber_ = 0;
     uint64_t shownSignature_ = 0;
+    size_t framesSkipped_ = 0;
     float viewScale_ = 1;
     Vec2 viewOffset_;
     float cssToPixels_ = 1;

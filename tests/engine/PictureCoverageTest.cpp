@@ -1,0 +1,166 @@
+// The browser renderer draws a quad as the parts of its picture that show anything:
+// drawn that way, a quad must give the same pixels as drawn whole, however it is
+// placed, scaled, turned or flipped. A small software rasteriser draws both.
+#include "engine/backend/web/PictureCoverage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace mx {
+namespace {
+
+constexpr int kW = 100, kH = 70;  // cells of 32: a partial last column and row
+
+// A transparent picture with a blob, a lone texel on a cell's edge and a filled corner.
+std::vector<uint8_t> picture() {
+    std::vector<uint8_t> rgba(size_t(kW) * kH * 4, 0);
+    auto set = [&](int x, int y, uint8_t a) { rgba[(size_t(y) * kW + x) * 4 + 3] = a; };
+    for (int y = 10; y < 25; ++y) {
+        for (int x = 40; x < 58; ++x) {
+            set(x, y, 200);
+        }
+    }
+    set(63, 40, 255);  // the last texel of its cell: the cell after it samples it too
+    for (int y = 66; y < kH; ++y) {
+        for (int x = 97; x < kW; ++x) {
+            set(x, y, 90);
+        }
+    }
+    return rgba;
+}
+
+float alphaAt(const std::vector<uint8_t>& rgba, float u, float v) {
+    // Linear filtering with clamped edges, as GL samples.
+    const float x = u * kW - 0.5f, y = v * kH - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto texel = [&](int tx, int ty) {
+        tx = std::clamp(tx, 0, kW - 1);
+        ty = std::clamp(ty, 0, kH - 1);
+        return rgba[(size_t(ty) * kW + tx) * 4 + 3] / 255.0f;
+    };
+    return (texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx) * (1 - fy) +
+           (texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// Where point p lies in the parallelogram of corners c (s along c0->c1, t along c0->c3),
+// or false when outside.
+bool locate(const Vec2* c, Vec2 p, float& s, float& t) {
+    const float ax = c[1].x - c[0].x, ay = c[1].y - c[0].y;
+    const float bx = c[3].x - c[0].x, by = c[3].y - c[0].y;
+    const float det = ax * by - ay * bx;
+    const float px = p.x - c[0].x, py = p.y - c[0].y;
+    s = (px * by - py * bx) / det;
+    t = (ax * py - ay * px) / det;
+    return s >= 0 && s <= 1 && t >= 0 && t <= 1;
+}
+
+// The alpha each pixel centre of a 160 x 160 surface gets from the pieces.
+std::vector<float> rasterise(const std::vector<QuadPiece>& pieces,
+                             const std::vector<uint8_t>& rgba) {
+    std::vector<float> out(160 * 160, 0);
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            for (const QuadPiece& piece : pieces) {
+                float s = 0, t = 0;
+                if (locate(piece.corners, {x + 0.5f, y + 0.5f}, s, t)) {
+                    out[size_t(y) * 160 + x] = alphaAt(rgba, piece.u0 + s * (piece.u1 - piece.u0),
+                                                       piece.v0 + t * (piece.v1 - piece.v0));
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+DrawQuad placed(Vec2 origin, Vec2 across, Vec2 up, float u0, float v0, float u1, float v1) {
+    DrawQuad q;
+    q.corners[0] = origin;
+    q.corners[1] = {origin.x + across.x, origin.y + across.y};
+    q.corners[2] = {origin.x + across.x + up.x, origin.y + across.y + up.y};
+    q.corners[3] = {origin.x + up.x, origin.y + up.y};
+    q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v1;
+    return q;
+}
+
+TEST(PictureCoverage, DrawingOnlyThePartsThatShowGivesTheSamePixels) {
+    const std::vector<uint8_t> rgba = picture();
+    PictureCoverage coverage;
+    coverage.begin(kW, kH);
+    coverage.addRows(rgba.data(), 0, 40);  // in two bands, as pictures are uploaded
+    coverage.addRows(rgba.data() + size_t(40) * kW * 4, 40, kH - 40);
+    ASSERT_FALSE(coverage.whole());
+
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    const struct {
+        const char* name;
+        DrawQuad quad;
+    } cases[] = {
+        {"as it is", placed({10, 10}, {kW, 0}, {0, kH}, 0, 1, 1, 0)},
+        {"enlarged", placed({2, 5}, {150, 0}, {0, 105}, 0, 1, 1, 0)},
+        {"shrunk", placed({30, 30}, {41, 0}, {0, 29}, 0, 1, 1, 0)},
+        {"turned", placed({60, 5}, {kW * c, kW * s}, {-kH * s, kH * c}, 0, 1, 1, 0)},
+        {"flipped", placed({10, 10}, {kW, 0}, {0, kH}, 1, 1, 0, 0)},
+        {"part of the picture", placed({20, 20}, {110, 0}, {0, 60}, 0.3f, 0.8f, 0.9f, 0.1f)},
+    };
+    for (const auto& each : cases) {
+        std::vector<QuadPiece> whole{{}};
+        std::copy(std::begin(each.quad.corners), std::end(each.quad.corners), whole[0].corners);
+        whole[0].u0 = each.quad.u0, whole[0].v0 = each.quad.v0;
+        whole[0].u1 = each.quad.u1, whole[0].v1 = each.quad.v1;
+        std::vector<QuadPiece> parts;
+        coverage.pieces(each.quad, parts);
+        EXPECT_GT(parts.size(), 0u) << each.name;
+
+        const std::vector<float> expected = rasterise(whole, rgba);
+        const std::vector<float> got = rasterise(parts, rgba);
+        int differing = 0, shown = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            differing += std::abs(expected[i] - got[i]) > 1e-3f;
+            shown += expected[i] > 0;
+        }
+        EXPECT_GT(shown, 0) << each.name;
+        EXPECT_EQ(differing, 0) << each.name;
+    }
+}
+
+TEST(PictureCoverage, LeavesOutWhatIsTransparentAndDrawsOpaqueOrUnmappedPicturesWhole) {
+    const std::vector<uint8_t> rgba = picture();
+    PictureCoverage coverage;
+    coverage.begin(kW, kH);
+    coverage.addRows(rgba.data(), 0, kH);
+    const DrawQuad quad = placed({0, 0}, {kW, 0}, {0, kH}, 0, 1, 1, 0);
+    std::vector<QuadPiece> parts;
+    coverage.pieces(quad, parts);
+    float area = 0;
+    for (const QuadPiece& p : parts) {
+        area += (p.u1 - p.u0) * (p.v1 - p.v0);
+    }
+    EXPECT_LT(area, 0.6f) << "most of the picture is transparent";
+
+    PictureCoverage none;  // never mapped: drawn as it is
+    parts.clear();
+    none.pieces(quad, parts);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].corners[2].x, float(kW));
+
+    std::vector<uint8_t> solid(size_t(kW) * kH * 4, 255);
+    PictureCoverage full;
+    full.begin(kW, kH);
+    full.addRows(solid.data(), 0, kH);
+    EXPECT_TRUE(full.whole());
+
+    std::vector<uint8_t> clear(size_t(kW) * kH * 4, 0);
+    PictureCoverage empty;
+    empty.begin(kW, kH);
+    empty.addRows(clear.data(), 0, kH);
+    parts.clear();
+    empty.pieces(quad, parts);
+    EXPECT_TRUE(parts.empty()) << "a fully transparent picture draws nothing";
+}
+
+}  // namespace
+}  // namespace mx
