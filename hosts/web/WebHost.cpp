@@ -101,14 +101,20 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
     if (std::string(e->key) == "Escape") {
-        molarix_back_key();
+        // In order with the touches that came before it, at the next frame.
+        host().touches.push([] { molarix_back_key(); });
         return EM_TRUE;
     }
     return EM_FALSE;
 }
 
+void deliverInput();
+
+// At once (after the input that came before it): a hidden page runs no frames, and
+// the game must fall silent now.
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden) {
+        deliverInput();
         molarix_did_enter_background();
         mxPersistSoon();
     } else {
@@ -127,12 +133,17 @@ void onMessage(const char* json, void*) {
     }
 }
 
-// One game frame: the touches that came in since the last, then the frame itself.
-void runOneFrame() {
-    WebHost& h = host();
-    h.touches.drain([](mx::TouchPhase phase, const mx::TouchInput& touch) {
+// The touches and keys that came in since the last frame, in order.
+void deliverInput() {
+    host().touches.drain([](mx::TouchPhase phase, const mx::TouchInput& touch) {
         mx::Director::get().handleTouches(phase, {touch});
     });
+}
+
+// One game frame: the input that came in since the last, then the frame itself.
+void runOneFrame() {
+    WebHost& h = host();
+    deliverInput();
     molarix_run_frame();
     if (!h.shownFirstFrame) {
         h.shownFirstFrame = true;
