@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Director.h"
 #include "game/shell/NativeHost.h"
@@ -107,7 +108,11 @@ int runWindow(const Options& options, bool& noDisplay) {
     // the title's pictures decode on the workers while the renderer is created.
     AutoplayData autoplayData(options);
     mx::DirectorConfig config =
-        makeWindowConfig(contentDirOf(options), autoplayData.dir(options), *window, true);
+        makeWindowConfig(contentDirOf(options), autoplayData.dir(options), *window, false);
+    // The sound device opens once the first frame is shown; the title's music starts then.
+    auto sound = std::make_unique<mx::SdlAudio>(mx::SdlAudio::Opening::Later);
+    mx::SdlAudio& audio = *sound;
+    config.audio = std::move(sound);
     config.seed = options.seed;
     config.promoServer = options.promoServer;
     config.quietLog = false;
@@ -146,6 +151,7 @@ int runWindow(const Options& options, bool& noDisplay) {
             break;
         }
         session.runFrame();
+        audio.open();
         if (bot) {
             bot->update();
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/backend/sdl/MixerLibrary.h"
 #include "engine/services/Audio.h"
 #include "engine/services/Files.h"
 #include "engine/services/Log.h"
@@ -15,49 +16,90 @@
 namespace mx {
 
 void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* c) const {
-    Mix_FreeChunk(c);
+    if (c != nullptr && free != nullptr) {
+        free(c);
+    }
 }
 void SdlAudio::MusicDeleter::operator()(_Mix_Music* m) const {
-    Mix_FreeMusic(m);
+    if (m != nullptr && free != nullptr) {
+        free(m);
+    }
 }
 
-SdlAudio::SdlAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logWarning(std::string("[audio] no sound (SDL audio: ") + SDL_GetError() +
-                   "); playing silently");
-        return;
+SdlAudio::SdlAudio(Opening opening) {
+    if (opening == Opening::Now) {
+        open();
     }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logWarning(std::string("[audio] no sound device (") + Mix_GetError() +
-                   "); playing silently");
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    Mix_AllocateChannels(kChannels);
-    open_ = true;
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) {
         return;
     }
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_->haltChannel(-1);
+    mix_->haltMusic();
     chunks_.clear();
     music_.reset();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->closeAudio();
+    mix_->quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudio::open() {
+    if (tried_) {
+        return;
+    }
+    tried_ = true;
+    open_ = openDevice();
+    if (!open_) {
+        return;
+    }
+    if (waitingVolume_) {
+        setEffectsVolume(*waitingVolume_);
+    }
+    if (std::optional<WaitingMusic> music = std::move(waitingMusic_)) {
+        waitingMusic_.reset();
+        playMusic(music->path, music->loop);
+        if (music->paused) {
+            pauseMusic();
+        }
+    }
+}
+
+bool SdlAudio::openDevice() {
+    std::string error;
+    mix_ = MixerLibrary::load(error);
+    if (!mix_) {
+        logWarning("[audio] no sound (" + error + "); playing silently");
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logWarning(std::string("[audio] no sound (SDL audio: ") + SDL_GetError() +
+                   "); playing silently");
+        return false;
+    }
+    mix_->init(MIX_INIT_MP3);
+    if (mix_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logWarning(std::string("[audio] no sound device (") + Mix_GetError() +
+                   "); playing silently");
+        mix_->quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    mix_->allocateChannels(kChannels);
+    return true;
+}
+
 void SdlAudio::playMusic(const std::string& path, bool loop) {
+    if (!tried_) {
+        waitingMusic_ = WaitingMusic{path, loop, false};
+        return;
+    }
     if (!open_) {
         return;
     }
     if (!music_ || path != musicPath_) {
-        Mix_HaltMusic();
+        mix_->haltMusic();
         music_.reset();
         musicPath_ = path;
         // Streamed from a checked, regular file: never read whole, never a FIFO.
@@ -71,7 +113,8 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
         if (stream && !rw) {
             std::fclose(stream);
         }
-        music_.reset(rw ? Mix_LoadMUS_RW(rw, 1) : nullptr);
+        music_ = std::unique_ptr<_Mix_Music, MusicDeleter>(rw ? mix_->loadMusicRw(rw, 1) : nullptr,
+                                                           MusicDeleter{mix_->freeMusic});
         if (!music_) {
             logWarning("[audio] cannot load music " + path + ": " +
                        (error.empty() ? Mix_GetError() : error));
@@ -79,29 +122,37 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
         }
     }
     // For Mix_PlayMusic, -1 loops forever and 1 plays once.
-    Mix_PlayMusic(music_.get(), loop ? -1 : 1);
+    mix_->playMusic(music_.get(), loop ? -1 : 1);
 }
 
 void SdlAudio::pauseMusic() {
-    if (open_) {
-        Mix_PauseMusic();
+    if (waitingMusic_) {
+        waitingMusic_->paused = true;
+    } else if (open_) {
+        mix_->pauseMusic();
     }
 }
 
 void SdlAudio::resumeMusic() {
-    if (open_) {
-        Mix_ResumeMusic();
+    if (waitingMusic_) {
+        waitingMusic_->paused = false;
+    } else if (open_) {
+        mix_->resumeMusic();
     }
 }
 
 void SdlAudio::stopMusic() {
+    waitingMusic_.reset();
     if (open_) {
-        Mix_HaltMusic();
+        mix_->haltMusic();
     }
 }
 
 bool SdlAudio::isMusicPlaying() const {
-    return open_ && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    if (waitingMusic_) {
+        return !waitingMusic_->paused;  // it starts as soon as the device is open
+    }
+    return open_ && mix_->playingMusic() != 0 && mix_->pausedMusic() == 0;
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
@@ -113,10 +164,11 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     std::string error;
     auto bytes = readInputFile(path, limits::kEffectBytes, error);
     SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), int(bytes->size())) : nullptr;
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> loaded(rw ? Mix_LoadWAV_RW(rw, 1) : nullptr);
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> loaded(rw ? mix_->loadWavRw(rw, 1) : nullptr,
+                                                    ChunkDeleter{mix_->freeChunk});
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (loaded && Mix_QuerySpec(&rate, &format, &channels) != 0) {
+    if (loaded && mix_->querySpec(&rate, &format, &channels) != 0) {
         const double bytesPerSecond = double(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
         if (loaded->alen > bytesPerSecond * Audio::kMaxEffectSeconds) {
             loaded.reset();
@@ -135,6 +187,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
 
 // An id is (generation * kChannels + channel + 1), never 0.
 unsigned SdlAudio::playEffect(const std::string& path, bool loop) {
+    open();  // an effect does not wait for a device left for later
     if (!open_) {
         return 0;
     }
@@ -142,7 +195,7 @@ unsigned SdlAudio::playEffect(const std::string& path, bool loop) {
     if (c == nullptr) {
         return 0;
     }
-    int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int channel = mix_->playChannel(-1, c, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) {
         return 0;  // every channel busy
     }
@@ -156,31 +209,33 @@ void SdlAudio::stopEffect(unsigned id) {
     }
     const int channel = int((id - 1) % kChannels);
     if (generation_[channel] == (id - 1) / kChannels) {
-        Mix_HaltChannel(channel);
+        mix_->haltChannel(channel);
     }
 }
 
 void SdlAudio::stopAllEffects() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        mix_->haltChannel(-1);
     }
 }
 
 void SdlAudio::pauseAllEffects() {
     if (open_) {
-        Mix_Pause(-1);
+        mix_->pause(-1);
     }
 }
 
 void SdlAudio::resumeAllEffects() {
     if (open_) {
-        Mix_Resume(-1);
+        mix_->resume(-1);
     }
 }
 
 void SdlAudio::setEffectsVolume(float volume) {
-    if (open_) {
-        Mix_Volume(-1, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (!tried_) {
+        waitingVolume_ = volume;
+    } else if (open_) {
+        mix_->volume(-1, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     }
 }
 

@@ -1,9 +1,15 @@
 // SdlAudio: the audio device on SDL_mixer: one music stream and 32 effect channels.
 // Without a usable sound device it logs one line and stays silent.
+//
+// The device can be left to open later (a host opens it once its first frame is
+// shown, since opening a sound server takes a while). Until then the music asked for
+// is remembered, with its pausing, and starts when the device opens; an effect opens
+// the device at once, so that none is lost.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Backend.h"
@@ -13,16 +19,22 @@ struct _Mix_Music;
 
 namespace mx {
 
+struct MixerLibrary;
+
 class SdlAudio final : public AudioDevice {
   public:
     static constexpr int kChannels = 32;
+    enum class Opening { Now, Later };
 
-    SdlAudio();
+    explicit SdlAudio(Opening opening = Opening::Now);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // False when no sound device could be opened (everything is then silent).
+    // Opens the device if it was left for later; then plays the music asked for.
+    void open();
+    // False when no sound device could be opened (everything is then silent), or
+    // before a device left for later is opened.
     bool isOpen() const { return open_; }
 
     void playMusic(const std::string& path, bool loop) override;
@@ -38,17 +50,34 @@ class SdlAudio final : public AudioDevice {
     void setEffectsVolume(float volume) override;
 
   private:
+    // Free with the loaded library's functions.
     struct ChunkDeleter {
+        ChunkDeleter() : free(nullptr) {}
+        explicit ChunkDeleter(void (*f)(Mix_Chunk*)) : free(f) {}
         void operator()(Mix_Chunk* c) const;
+        void (*free)(Mix_Chunk*);
     };
     struct MusicDeleter {
+        MusicDeleter() : free(nullptr) {}
+        explicit MusicDeleter(void (*f)(_Mix_Music*)) : free(f) {}
         void operator()(_Mix_Music* m) const;
+        void (*free)(_Mix_Music*);
+    };
+    // Music asked for before the device opened.
+    struct WaitingMusic {
+        std::string path;
+        bool loop = false;
+        bool paused = false;
     };
 
+    bool openDevice();
     Mix_Chunk* chunk(const std::string& path);
 
+    bool tried_ = false;  // the device was opened, or could not be
     bool open_ = false;
-    bool warnedLoad_ = false;
+    std::unique_ptr<MixerLibrary> mix_;
+    std::optional<WaitingMusic> waitingMusic_;
+    std::optional<float> waitingVolume_;
     std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> chunks_;  // null: failed
     std::unique_ptr<_Mix_Music, MusicDeleter> music_;
     std::string musicPath_;
