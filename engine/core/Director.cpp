@@ -93,7 +93,7 @@ Director::Director(DirectorConfig config)
         }
     }
     audio_ = std::make_unique<Audio>(std::move(config.audio), *files_, *log_, events_);
-    http_ = std::make_unique<HttpClient>(events_, config.http);
+    httpOptions_ = config.http;
     bridge_ = std::make_unique<HostBridge>(events_);
     bridge_->setLog(log_.get());
     if (config.seed) {
@@ -130,6 +130,13 @@ void Director::teardown() {
     if (http_) {
         http_->shutdown();
     }
+}
+
+HttpClient& Director::http() {
+    if (!http_) {
+        http_ = std::make_unique<HttpClient>(events_, httpOptions_);
+    }
+    return *http_;
 }
 
 void Director::dropMenuTouches() {
@@ -299,7 +306,9 @@ void Director::runFrame(double dt) {
     time_ += dt;
     ++frames_;
     bridge_->deliver();
-    http_->poll();
+    if (http_) {
+        http_->poll();
+    }
     scheduler_.update(float(dt));
     if (transition_ && transition_->startFrame < frames_) {
         transition_->elapsed += dt;

@@ -135,7 +135,8 @@ class Director {
     TextureCache& textures() { return *textures_; }
     Store& store() { return *store_; }
     Audio& audio() { return *audio_; }
-    HttpClient& http() { return *http_; }
+    // Made at its first use: no worker is started for a run that fetches nothing.
+    HttpClient& http();
     HostBridge& bridge() { return *bridge_; }
     Files& files() { return *files_; }
     Log& log() { return *log_; }
@@ -183,6 +184,7 @@ class Director {
     std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Audio> audio_;
+    HttpOptions httpOptions_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<HostBridge> bridge_;
     std::unique_ptr<Renderer> renderer_;

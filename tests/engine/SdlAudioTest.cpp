@@ -105,6 +105,43 @@ TEST_F(SdlAudioTest, MissingFilesPlayNothing) {
     audio.stopEffect(12345);  // an id never handed out
 }
 
+// A device left to open later, as the desktop host opens it after its first frame.
+class SdlAudioLaterTest : public ::testing::Test {
+  protected:
+    void SetUp() override { writeWav(dir.file("tone.wav"), 22050); }
+    testing::TempDir dir;
+    SdlAudio audio{SdlAudio::Opening::Later};
+};
+
+TEST_F(SdlAudioLaterTest, MusicAskedForEarlyStartsWhenTheDeviceOpensWithItsPause) {
+    audio.playMusic(dir.file("tone.wav"), true);
+    EXPECT_FALSE(audio.isOpen());
+    EXPECT_TRUE(audio.isMusicPlaying()) << "as far as the game can tell";
+    audio.pauseMusic();
+    audio.setEffectsVolume(0.5f);
+    audio.open();
+    if (!audio.isOpen()) {
+        GTEST_SKIP() << "SDL_mixer cannot open the dummy device here";
+    }
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "paused while it waited, so it stays paused";
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioLaterTest, AnEffectOpensTheDeviceAtOnceAndPlays) {
+    const unsigned id = audio.playEffect(dir.file("tone.wav"), true);
+    if (!audio.isOpen()) {
+        GTEST_SKIP() << "SDL_mixer cannot open the dummy device here";
+    }
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Mix_Playing(channelOf(id)), 1);
+    audio.open();  // already open: changes nothing
+    EXPECT_EQ(Mix_Playing(channelOf(id)), 1);
+}
+
 TEST(SdlAudioWithoutDevice, StaysSilentInsteadOfFailing) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
