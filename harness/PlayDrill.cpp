@@ -24,16 +24,6 @@ std::function<mx::Vec2()> onSpot(const mx::Node* mouth, const mx::Node* spot) {
 
 }  // namespace
 
-Nodes DrillingScene::toolsBut(const mx::Node* tool) const {
-    Nodes out;
-    for (const mx::Node* t : tools()) {
-        if (t != tool) {
-            out.push_back(t);
-        }
-    }
-    return out;
-}
-
 bool DrillingScene::complete() const {
     return character && mouth && drill && injection && laser && drillSpots.size() == 3 &&
            injectionSpots.size() == 2 && laserSpots.size() == 3;

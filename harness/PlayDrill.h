@@ -21,7 +21,7 @@ struct DrillingScene {
     std::vector<mx::Node*> laserSpots;
 
     Nodes tools() const { return {drill, injection, laser}; }
-    Nodes toolsBut(const mx::Node* tool) const;
+    Nodes toolsBut(const mx::Node* tool) const { return allBut(tools(), tool); }
     bool complete() const;
 };
 

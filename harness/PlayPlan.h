@@ -13,8 +13,6 @@
 
 namespace molarix::play {
 
-using Nodes = std::vector<const mx::Node*>;
-
 // These tools stand still in view and the screen takes touches.
 bool ready(const Nodes& tools);
 

@@ -54,6 +54,11 @@ bool WireScene::complete() const {
            glue.size() > size_t(kLowerWireSlot) && !hooks.empty() && !holders.empty();
 }
 
+Nodes WireScene::tools() const {
+    return {clips[0], clips[1], clips[2],  clips[3], glueTool,
+            hookTool, weldTool, upperWire, lowerWire};
+}
+
 WireScene findWire() {
     WireScene s;
     for (int k = 0; k < 4; ++k) {
@@ -106,18 +111,6 @@ mx::Node* WireBot::nodeOf(Item item, int clip) const {
     return nullptr;
 }
 
-std::vector<const mx::Node*> WireBot::othersThan(const mx::Node* node) const {
-    std::vector<const mx::Node*> out;
-    for (const mx::Node* n :
-         {scene_.clips[0], scene_.clips[1], scene_.clips[2], scene_.clips[3], scene_.glueTool,
-          scene_.hookTool, scene_.weldTool, scene_.upperWire, scene_.lowerWire}) {
-        if (n != node) {
-            out.push_back(n);
-        }
-    }
-    return out;
-}
-
 const char* WireBot::holding() const {
     if (tapping_) {
         return "the forward button";
@@ -150,7 +143,7 @@ bool WireBot::startJob(Item item, int clip) {
     job_->item = item;
     job_->clip = clip;
     job_->finger = Finger(node, tipped ? tipOf(node) : nullptr);
-    job_->finger.grab(othersThan(node));
+    job_->finger.grab(scene_.toolsBut(node));
     return true;
 }
 

@@ -30,6 +30,10 @@ struct WireScene {
     std::vector<mx::Node*> glue;
     std::vector<mx::Node*> hooks;
     std::vector<mx::Node*> holders;
+
+    // The items a finger picks up: the clips, the three tools and the wires.
+    Nodes tools() const;
+    Nodes toolsBut(const mx::Node* tool) const { return allBut(tools(), tool); }
     bool complete() const;
 };
 // The braces screen's items in the running scene.
@@ -66,7 +70,6 @@ class WireBot {
     // Where the held item must go next; none when its work is done.
     std::optional<mx::Vec2> nextTarget(const Job& job) const;
     mx::Node* nodeOf(Item item, int clip) const;
-    std::vector<const mx::Node*> othersThan(const mx::Node* node) const;
     bool workJob();
 
     bool found_ = false;

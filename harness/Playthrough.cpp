@@ -180,6 +180,16 @@ mx::Vec2 scrub(mx::Vec2 at, int i) {
     return {at.x + ((i % 2) ? 0.5f : -0.5f), at.y};
 }
 
+Nodes allBut(const Nodes& nodes, const mx::Node* one) {
+    Nodes out;
+    for (const mx::Node* node : nodes) {
+        if (node != one) {
+            out.push_back(node);
+        }
+    }
+    return out;
+}
+
 Portrait findPortrait() {
     Portrait p;
     for (int n = 1; n <= kHighestPatient && !p.character; ++n) {
@@ -189,36 +199,6 @@ Portrait findPortrait() {
         p.mouth = childShowingPrefix(p.character, "mouth-");
     }
     return p;
-}
-
-std::vector<const mx::Node*> BrushingScene::toolsBut(const mx::Node* tool) const {
-    std::vector<const mx::Node*> out;
-    for (const mx::Node* t : tools()) {
-        if (t != tool) {
-            out.push_back(t);
-        }
-    }
-    return out;
-}
-
-mx::Vec2 BrushingScene::mouthTarget() const {
-    return rectangleACentre(character, mouth);
-}
-
-bool BrushingScene::complete() const {
-    return character && mouth && brush && hose && suction && foam && drool;
-}
-
-BrushingScene findBrushing(mx::Node* character, mx::Node* mouth) {
-    BrushingScene s;
-    s.character = character;
-    s.mouth = mouth;
-    s.brush = onlyShowing("tray-brush.png");
-    s.hose = onlyShowing("water-hose.png");
-    s.suction = onlyShowing("water-sucking.png");
-    s.foam = onlyShowing("brush-foam.png");
-    s.drool = onlyShowing("water-drool.png");
-    return s;
 }
 
 Finger::Finger(mx::Node* tool, mx::Node* tip)

@@ -14,6 +14,11 @@
 
 namespace molarix::play {
 
+using Nodes = std::vector<const mx::Node*>;
+
+// Every node of `nodes` but `one`: the other tools, to grab one off them.
+Nodes allBut(const Nodes& nodes, const mx::Node* one);
+
 // A touch at a point of the screen (origin lower left), sent the way a host sends it.
 void touchAt(mx::TouchPhase phase, mx::Vec2 screenPoint, int id = 0);
 
@@ -56,23 +61,6 @@ struct Portrait {
     mx::Node* mouth = nullptr;
 };
 Portrait findPortrait();
-
-// The brushing tools and their targets.
-struct BrushingScene {
-    mx::Node* character = nullptr;
-    mx::Node* mouth = nullptr;
-    mx::Node* brush = nullptr;
-    mx::Node* hose = nullptr;
-    mx::Node* suction = nullptr;
-    mx::Node* foam = nullptr;
-    mx::Node* drool = nullptr;
-    std::vector<const mx::Node*> tools() const { return {brush, hose, suction}; }
-    std::vector<const mx::Node*> toolsBut(const mx::Node* tool) const;
-    mx::Vec2 mouthTarget() const;
-    bool complete() const;
-};
-// The tools found once each by their tray pictures, beside the given portrait.
-BrushingScene findBrushing(mx::Node* character, mx::Node* mouth);
 
 // A finger that holds one tool. Each call sends at most one touch and runs no frame:
 // the caller lets the game see each touch before the next.

@@ -1,5 +1,6 @@
-// The bot's players for the treatment screens: each plays its visit through as a
-// queue of small steps, one touch per frame, finding tools and targets in the tree.
+// The bot's players for the treatment screens: each plays its visit through with the
+// harness's play of that screen (a queue of small steps, or the braces' touch bot),
+// one touch per frame, finding tools and targets in the tree.
 #pragma once
 
 #include <memory>

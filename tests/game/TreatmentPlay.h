@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/services/Store.h"
 #include "harness/Harness.h"
+#include "harness/PlayBrush.h"
 #include "harness/PlayPlan.h"
 #include "harness/Playthrough.h"
 
