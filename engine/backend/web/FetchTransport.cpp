@@ -35,9 +35,7 @@ class FetchTransport final : public HttpTransport {
 
     void start(uint64_t id, const std::string& url) override {
         if (!browserCanParseUrl(url.c_str())) {
-            HttpTransferResult malformed;
-            malformed.error = "malformed URL";
-            finished_(id, std::move(malformed));
+            fail(id, "malformed URL");
             return;
         }
         auto& transfer = running_[id];
@@ -51,11 +49,18 @@ class FetchTransport final : public HttpTransport {
         attr.onerror = [](emscripten_fetch_t* fetch) { ended(fetch, false); };
         attr.userData = transfer.get();
         emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
-        // A transfer that has already ended is closed and gone.
+        // A transfer that has already ended is closed and gone; one that fetch could not
+        // even create gets no callback at all.
         auto it = running_.find(id);
-        if (it != running_.end()) {
-            it->second->fetch = fetch;
+        if (it == running_.end()) {
+            return;
         }
+        if (fetch == nullptr) {
+            running_.erase(it);
+            fail(id, "could not create a transfer");
+            return;
+        }
+        it->second->fetch = fetch;
     }
 
     void stop() override {
@@ -72,6 +77,13 @@ class FetchTransport final : public HttpTransport {
     }
 
   private:
+    // Reports a request that never reached the network.
+    void fail(uint64_t id, const char* why) {
+        HttpTransferResult failed;
+        failed.error = why;
+        finished_(id, std::move(failed));
+    }
+
     struct Transfer {
         FetchTransport* owner;
         uint64_t id;
