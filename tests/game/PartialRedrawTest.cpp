@@ -34,9 +34,13 @@ std::string difference(const mx::Image& a, const mx::Image& b) {
            std::to_string(first % size_t(a.width)) + "," + std::to_string(first / size_t(a.width));
 }
 
+using KeptFrame = mx::SdlRenderer::KeptFrame;
+
 class PartialRedrawTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // The frame kept `where`, against whole frames drawn the same way: straight into
+    // the window, or into a texture that is then shown.
+    void start(KeptFrame where) {
         game = std::make_unique<Harness>();
         game->launch(kWidth, kHeight);
         std::string error;
@@ -46,8 +50,11 @@ class PartialRedrawTest : public ::testing::Test {
         if (!inPart || !whole) {
             GTEST_SKIP() << "no SDL renderer here: " << error;
         }
-        inPart->setPartialRedraw(true);
-        whole->setPartialRedraw(true);
+        inPart->setKeptFrame(where);
+        if (where == KeptFrame::InTexture) {
+            whole->setKeptFrame(where);
+            redrawWhole = true;
+        }
     }
 
     // Runs `frames` frames (the bot playing, when there is one) and checks each shown
@@ -64,7 +71,9 @@ class PartialRedrawTest : public ::testing::Test {
             frame.clear();
             game->director().buildFrame(frame);
             ASSERT_TRUE(inPart->capture(frame, shown, error)) << error;
-            whole->redrawWhole();
+            if (redrawWhole) {
+                whole->redrawWhole();
+            }
             ASSERT_TRUE(whole->capture(frame, expected, error)) << error;
             const std::string diff = difference(shown, expected);
             ASSERT_EQ(diff, "") << "frame " << i << " on " << game->sceneName();
@@ -73,14 +82,31 @@ class PartialRedrawTest : public ::testing::Test {
 
     std::unique_ptr<Harness> game;
     std::unique_ptr<mx::SdlRenderer> inPart, whole;
+    bool redrawWhole = false;
 };
 
-TEST_F(PartialRedrawTest, TheTitleLeftAloneIsDrawnInPartAndLooksTheSame) {
+class KeptFrames : public PartialRedrawTest, public ::testing::WithParamInterface<KeptFrame> {};
+
+TEST_P(KeptFrames, TheTitleLeftAloneIsDrawnInPartAndLooksTheSame) {
+    start(GetParam());
+    if (IsSkipped()) {
+        return;
+    }
     playAndCompare(3 * 60, nullptr);  // a jelly and the blinks
     EXPECT_GT(inPart->framesDrawnInPart(), 30u) << "the title's motion is drawn in part";
 }
 
+INSTANTIATE_TEST_SUITE_P(Where, KeptFrames,
+                         ::testing::Values(KeptFrame::Auto, KeptFrame::InTexture),
+                         [](const auto& info) {
+                             return info.param == KeptFrame::Auto ? "InTheWindow" : "InATexture";
+                         });
+
 TEST_F(PartialRedrawTest, ScreensPlayedByTouchAndTheirChangesLookTheSame) {
+    start(KeptFrame::Auto);
+    if (IsSkipped()) {
+        return;
+    }
     AutoplayOptions quiet;
     quiet.out = nullptr;
     Autoplay bot(quiet);

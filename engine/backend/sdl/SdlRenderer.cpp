@@ -70,7 +70,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::str
     }
     std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(window, r, false));
     renderer->skipUnchanged_ = true;
-    renderer->partialRedraw_ = true;
+    renderer->keptFrame_ = KeptFrame::Auto;
     SDL_AddEventWatch(&SdlRenderer::onWindowEvent, renderer.get());
     return renderer;
 }
@@ -145,6 +145,8 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
     SDL_DestroyWindow(window_);
     window_ = window;
     renderer_ = r;
+    keep_ = Keep::Unknown;
+    redrawDue_ = true;
     glFinishChecked_ = false;
     glFinish_ = nullptr;
     return true;
@@ -375,13 +377,18 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
     }
     ++frameNumber_;
     drawCalls_ = 0;
-    const bool kept = partialRedraw_ && keptFrameFits();
-    whole = whole || !kept || keptFresh_ ||
+    if (keep_ == Keep::Unknown) {
+        keep_ = keptFrame_ == KeptFrame::None                             ? Keep::Whole
+                : keptFrame_ == KeptFrame::Auto && windowKeepsItsPixels() ? Keep::InPlace
+                                                                          : Keep::InTexture;
+    }
+    const bool kept = keep_ == Keep::InTexture && keptFrameFits();
+    whole = whole || keep_ == Keep::Whole || (kept && keptFresh_) ||
             double(changed_.area()) > kMostOfTheFrame * double(inside_.area());
     if (kept && SDL_SetRenderTarget(renderer_, kept_) != 0) {
         logWarning(std::string("[render] cannot draw into the kept frame: ") + SDL_GetError());
         dropKeptFrame();
-        partialRedraw_ = false;
+        keep_ = Keep::Whole;
         return render(frame, true);
     }
     if (whole) {
@@ -407,11 +414,22 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
     return true;
 }
 
-void SdlRenderer::setPartialRedraw(bool on) {
-    partialRedraw_ = on;
-    if (!on) {
-        dropKeptFrame();
+void SdlRenderer::setKeptFrame(KeptFrame where) {
+    keptFrame_ = where;
+    keep_ = Keep::Unknown;
+    dropKeptFrame();
+    redrawDue_ = true;
+}
+
+// A single-buffered GL window draws straight into what is shown: its pixels stay as
+// they are until drawn over. A double-buffered one may show another buffer next.
+bool SdlRenderer::windowKeepsItsPixels() const {
+    const char* name = driverName();
+    if (std::strcmp(name, "opengl") != 0 && std::strncmp(name, "opengles", 8) != 0) {
+        return false;
     }
+    int doubleBuffered = 1;
+    return SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffered) == 0 && doubleBuffered == 0;
 }
 
 // The kept frame has the output's size; a new one is drawn whole first.
@@ -425,7 +443,7 @@ bool SdlRenderer::keptFrameFits() {
     if (kept_ == nullptr) {
         logWarning(std::string("[render] no texture to keep the frame in, drawing whole frames: ") +
                    SDL_GetError());
-        partialRedraw_ = false;
+        keep_ = Keep::Whole;
         return false;
     }
     // Shown as it is: copied pixel for pixel over the output.

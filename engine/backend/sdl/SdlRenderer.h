@@ -38,10 +38,16 @@ class SdlRenderer final : public Renderer {
 
     // Waits for the display's refresh at each presented frame, where the driver can.
     void setVsync(bool on);
-    // Keeps the shown frame in a texture of its own and draws again only the pixels
-    // that the next frame changes, then shows the kept frame: what is seen is the
-    // same as a full redraw. On by default in a window.
-    void setPartialRedraw(bool on);
+    // Where a window keeps the frame it shows, so that a frame that follows draws
+    // again only the pixels it changes: what is seen is the same as a full redraw.
+    enum class KeptFrame {
+        None,       // a changed frame is drawn whole
+        Auto,       // in the window itself where it keeps its pixels from frame to
+                    // frame (single-buffered), else in a texture that is then shown
+        InTexture,  // always in a texture of its own
+    };
+    // Auto in a window, None offscreen.
+    void setKeptFrame(KeptFrame where);
     // The next frame is drawn whole, as after the window was uncovered.
     void redrawWhole() { redrawDue_ = true; }
     // In a window, frames that would draw exactly what is shown are not drawn.
@@ -85,6 +91,7 @@ class SdlRenderer final : public Renderer {
     bool render(const RenderList& frame, bool always);
     void layOut(const RenderList& frame);
     bool keptFrameFits();
+    bool windowKeepsItsPixels() const;
     void dropKeptFrame();
     void drawWhole(const RenderList& frame);
     // Draws the quads that touch `area`, clipped to it; `fill` clears it first.
@@ -130,8 +137,9 @@ class SdlRenderer final : public Renderer {
     std::vector<ShownQuad> shown_, next_;
     ChangedArea changed_;
 
-    bool partialRedraw_ = false;
-    SDL_Texture* kept_ = nullptr;  // the shown frame, when drawn in part
+    KeptFrame keptFrame_ = KeptFrame::None;
+    enum class Keep { Unknown, Whole, InPlace, InTexture } keep_ = Keep::Unknown;
+    SDL_Texture* kept_ = nullptr;  // the shown frame, when kept in a texture
     int keptW_ = 0, keptH_ = 0;
     bool keptFresh_ = false;  // created since the last frame: nothing in it yet
     bool glFinishChecked_ = false;
