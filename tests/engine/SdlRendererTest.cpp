@@ -199,9 +199,11 @@ TEST_F(SdlRendererTest, AScreenshotToAnUnwritablePathFails) {
 namespace mx {
 namespace {
 
-// A window's renderer does not draw again a frame that would draw what is shown, and
-// draws afresh once the window was shown again, uncovered or resized.
-TEST(SdlWindowRendererTest, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
+// A window's renderer does not draw again a frame that would draw what is shown; a
+// frame that changes a little is drawn only where it changed; once the window was
+// shown again, uncovered or resized, or the driver lost its drawing targets, the next
+// frame is drawn whole, while focus and the pointer coming and going change nothing.
+TEST(SdlWindowRendererTest, FramesAreDrawnAgainOnlyWhereAndWhenTheyMustBe) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         GTEST_SKIP() << "no SDL video here: " << SDL_GetError();
     }
@@ -209,12 +211,14 @@ TEST(SdlWindowRendererTest, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
         SDL_CreateWindow("Molarix", 0, 0, 200, 100, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     std::string error;
-    {
+    for (auto where : {SdlRenderer::KeptFrame::Auto, SdlRenderer::KeptFrame::InTexture}) {
         std::unique_ptr<SdlRenderer> r = SdlRenderer::forWindow(window, error);
         ASSERT_TRUE(r) << error;
+        r->setKeptFrame(where);
         RenderList frame;
         frame.surface = {200, 100};
         frame.quads.push_back(rect(white(), 10, 10, 50, 50, {255, 0, 0, 255}));
+        frame.quads.push_back(rect(white(), 150, 10, 20, 20, {0, 0, 255, 255}));
         r->present(frame);
         r->present(frame);
         EXPECT_EQ(r->framesSkipped(), 1u);
@@ -222,19 +226,35 @@ TEST(SdlWindowRendererTest, AFrameThatDrawsWhatIsShownIsNotDrawnAgain) {
 
         frame.quads[0].color = {0, 255, 0, 255};
         r->present(frame);
-        EXPECT_EQ(r->framesSkipped(), 1u) << "a changed quad is drawn";
+        EXPECT_EQ(r->framesDrawnInPart(), 1u) << "a changed quad is drawn where it is";
+        EXPECT_EQ(r->readPixel(20, 80).g, 255);
+        EXPECT_EQ(r->readPixel(160, 80).b, 255) << "the quad that stayed is still shown";
 
-        SDL_Event exposed{};
-        exposed.type = SDL_WINDOWEVENT;
-        exposed.window.windowID = SDL_GetWindowID(window);
-        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-        SDL_PushEvent(&exposed);
-        r->present(frame);
-        EXPECT_EQ(r->framesSkipped(), 1u) << "an uncovered window is drawn afresh";
-        r->present(frame);
-        EXPECT_EQ(r->framesSkipped(), 2u);
+        struct Case {
+            Uint32 type;
+            Uint8 windowEvent;
+            bool drawnWhole;
+        };
+        for (const Case& c : {Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, true},
+                              Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN, true},
+                              Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED, true},
+                              Case{SDL_RENDER_TARGETS_RESET, 0, true},
+                              Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, false},
+                              Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_ENTER, false}}) {
+            SDL_Event e{};
+            e.type = c.type;
+            e.window.windowID = SDL_GetWindowID(window);
+            e.window.event = c.windowEvent;
+            SDL_PushEvent(&e);
+            const size_t whole = r->framesDrawnWhole(), skipped = r->framesSkipped();
+            r->present(frame);
+            EXPECT_EQ(r->framesDrawnWhole() - whole, c.drawnWhole ? 1u : 0u)
+                << "event " << c.type << "/" << int(c.windowEvent);
+            EXPECT_EQ(r->framesSkipped() - skipped, c.drawnWhole ? 0u : 1u);
+            EXPECT_EQ(r->readPixel(20, 80).g, 255);
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

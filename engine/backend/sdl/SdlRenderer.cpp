@@ -292,13 +292,20 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
     }
     SDL_Texture* batchTexture = nullptr;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
+    const Texture* lastPicture = nullptr;
+    SDL_Texture* lastTexture = nullptr;
     for (size_t n = 0; n < next_.size(); ++n) {
         const ShownQuad& s = next_[n];
         if (!s.box.overlaps(area)) {
             continue;  // none of its pixels are drawn here (or anywhere)
         }
         const DrawQuad& q = frame.quads[n];
-        SDL_Texture* t = textureFor(q.texture);
+        // Runs of quads share a picture: it is looked up once for the run.
+        if (q.texture.get() != lastPicture) {
+            lastPicture = q.texture.get();
+            lastTexture = textureFor(q.texture);
+        }
+        SDL_Texture* t = lastTexture;
         if (t == nullptr) {
             continue;
         }
@@ -367,9 +374,15 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
                             now.clearColor.r == shownFrame_.clearColor.r &&
                             now.clearColor.g == shownFrame_.clearColor.g &&
                             now.clearColor.b == shownFrame_.clearColor.b;
+    if (keep_ == Keep::Unknown) {
+        keep_ = keptFrame_ == KeptFrame::None                             ? Keep::Whole
+                : keptFrame_ == KeptFrame::Auto && windowKeepsItsPixels() ? Keep::InPlace
+                                                                          : Keep::InTexture;
+    }
     bool whole = redrawDue_ || !sameOutput;
     changed_.clear();
-    if (!whole) {
+    // Offscreen, every frame is drawn whole: what changed matters to a window only.
+    if (!whole && (skipUnchanged_ || keep_ != Keep::Whole)) {
         addChanges(shown_, next_, changed_);
         if (changed_.empty() && skipUnchanged_ && !always) {
             return false;
@@ -377,11 +390,6 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
     }
     ++frameNumber_;
     drawCalls_ = 0;
-    if (keep_ == Keep::Unknown) {
-        keep_ = keptFrame_ == KeptFrame::None                             ? Keep::Whole
-                : keptFrame_ == KeptFrame::Auto && windowKeepsItsPixels() ? Keep::InPlace
-                                                                          : Keep::InTexture;
-    }
     const bool kept = keep_ == Keep::InTexture && keptFrameFits();
     whole = whole || keep_ == Keep::Whole || (kept && keptFresh_) ||
             double(changed_.area()) > kMostOfTheFrame * double(inside_.area());
@@ -539,7 +547,18 @@ void SdlRenderer::setVsync(bool on) {
 int SdlRenderer::onWindowEvent(void* self, SDL_Event* e) {
     auto* r = static_cast<SdlRenderer*>(self);
     if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(r->window_)) {
-        r->redrawDue_ = true;  // shown again, uncovered or resized: draw afresh
+        switch (e->window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                r->redrawDue_ = true;  // shown again, uncovered or resized: draw afresh
+                break;
+            default:
+                break;  // focus, the pointer coming and going: what is shown stays
+        }
     } else if (e->type == SDL_RENDER_TARGETS_RESET) {
         r->redrawDue_ = true;  // the kept frame's pixels are gone
     } else if (e->type == SDL_RENDER_DEVICE_RESET) {
