@@ -11,29 +11,30 @@
 namespace molarix {
 namespace {
 
-// Draws into the window's renderer, which the window owns. The window may get its
-// renderer after the director is installed (the host loads meanwhile); until then
-// nothing is drawn or uploaded.
+// Draws into the window's renderer, which the window owns. The window and its
+// renderer may come after the director is installed (the host sets the game up
+// meanwhile); until the renderer exists nothing is drawn or uploaded, and the window
+// is not looked at before the first frame.
 class WindowRenderer final : public mx::Renderer {
   public:
-    explicit WindowRenderer(mx::SdlWindow& window) : window_(window) {}
+    explicit WindowRenderer(WindowToCome window) : window_(std::move(window)) {}
     ~WindowRenderer() override {
         if (bound_) {
-            window_.renderer().setPixelSource(nullptr);
+            target().setPixelSource(nullptr);
         }
     }
     void present(const mx::RenderList& frame) override {
         if (bind()) {
-            window_.renderer().present(frame);
+            target().present(frame);
         }
     }
     bool preload(const mx::TexturePtr& texture, size_t& budget) override {
-        return bind() && window_.renderer().preload(texture, budget);
+        return bind() && target().preload(texture, budget);
     }
     void setPixelSource(mx::PixelSource* source) override {
         source_ = source;
-        if (bind()) {
-            window_.renderer().setPixelSource(source);
+        if (bound_) {
+            target().setPixelSource(source);
         }
     }
     bool screenshot(const mx::RenderList& frame, const std::string& path,
@@ -42,20 +43,24 @@ class WindowRenderer final : public mx::Renderer {
             error = "the window has no renderer yet";
             return false;
         }
-        return window_.renderer().screenshot(frame, path, error);
+        return target().screenshot(frame, path, error);
     }
 
   private:
+    mx::SdlRenderer& target() { return window_()->renderer(); }
     // Hands the pixel source on once the window's renderer exists.
     bool bind() {
-        if (!bound_ && window_.hasRenderer()) {
-            bound_ = true;
-            window_.renderer().setPixelSource(source_);
+        if (!bound_) {
+            mx::SdlWindow* window = window_();
+            if (window && window->hasRenderer()) {
+                bound_ = true;
+                target().setPixelSource(source_);
+            }
         }
         return bound_;
     }
 
-    mx::SdlWindow& window_;
+    WindowToCome window_;
     mx::PixelSource* source_ = nullptr;
     bool bound_ = false;
 };
@@ -89,8 +94,14 @@ mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::
 
 mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
                                     mx::SdlWindow& window, bool sound) {
+    return makeWindowConfig(contentDir, dataDir, WindowToCome([&window] { return &window; }),
+                            sound);
+}
+
+mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
+                                    WindowToCome window, bool sound) {
     mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
-    config.renderer = std::make_unique<WindowRenderer>(window);
+    config.renderer = std::make_unique<WindowRenderer>(std::move(window));
     config.decoder = mx::makeThreadedDecoder(mx::makePngCodec());
     if (sound) {
         config.audio = std::make_unique<mx::SdlAudio>();

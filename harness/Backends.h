@@ -2,6 +2,7 @@
 // sound card) or drawn through SDL, offscreen or in a real window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,11 @@ mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::
 // window may get its renderer later, before the first frame.
 mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
                                     mx::SdlWindow& window, bool sound);
+// The same for a window that is opened after the director is installed: `window`
+// gives it (null until it is open) and is first asked at the first frame.
+using WindowToCome = std::function<mx::SdlWindow*()>;
+mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
+                                    WindowToCome window, bool sound);
 
 }  // namespace molarix
 

@@ -132,6 +132,11 @@ void Director::teardown() {
     }
 }
 
+void Director::becomeGameThread() {
+    gameThread_ = std::this_thread::get_id();
+    bridge_->becomeGameThread();
+}
+
 HttpClient& Director::http() {
     if (!http_) {
         http_ = std::make_unique<HttpClient>(events_, httpOptions_);

@@ -124,6 +124,9 @@ class Director {
     // phone's UI thread) hand work to it: posted work runs at the start of the next
     // frame, in the order posted.
     bool isGameThread() const { return std::this_thread::get_id() == gameThread_; }
+    // The calling thread runs the frames from now on: for a host that installs the
+    // director on a helper thread while it opens its window.
+    void becomeGameThread();
     void post(std::function<void()> work);
 
     // ---- input ----

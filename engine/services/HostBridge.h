@@ -54,6 +54,8 @@ class HostBridge {
     bool receive(const std::string& json);
     // Delivers replies received before this frame.
     void deliver();
+    // The calling thread is the game thread from now on (it was the constructing one).
+    void becomeGameThread() { gameThread_ = std::this_thread::get_id(); }
 
   private:
     struct Entry {
@@ -66,7 +68,7 @@ class HostBridge {
     Log* log_ = nullptr;
     Sender sender_;
     std::vector<Entry> handlers_;
-    const std::thread::id gameThread_ = std::this_thread::get_id();
+    std::thread::id gameThread_ = std::this_thread::get_id();
     std::mutex inboxMutex_;  // guards the two below
     std::vector<std::pair<std::string, StringMap>> inbox_;
     std::vector<std::string> warnings_;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlWindow.h"
@@ -97,29 +98,39 @@ mx::Size portraitSurface(mx::Size pixels) {
 int runWindow(const Options& options, bool& noDisplay) {
     int w = 0, h = 0;
     fitWindow(options, w, h);
+    // The game's services start on a helper thread while the window opens (its log
+    // file, the stored progress, the picture workers); the title is then built while
+    // the window's renderer is created, and its pictures decode meanwhile.
+    AutoplayData autoplayData(options);
+    std::unique_ptr<mx::SdlWindow> window;
+    mx::SdlAudio* audio = nullptr;
+    std::thread setup([&] {
+        mx::DirectorConfig config =
+            makeWindowConfig(contentDirOf(options), autoplayData.dir(options),
+                             WindowToCome([&window] { return window.get(); }), false);
+        // The sound device opens once the first frame is shown; the title's music
+        // starts then.
+        auto sound = std::make_unique<mx::SdlAudio>(mx::SdlAudio::Opening::Later);
+        audio = sound.get();
+        config.audio = std::move(sound);
+        config.seed = options.seed;
+        config.promoServer = options.promoServer;
+        config.quietLog = false;
+        config.logFile = mx::Log::defaultFile();
+        // In a window the game's debug lines are for developers only.
+        config.verboseLog = options.verbose;
+        mx::Director::install(std::move(config));
+    });
     std::string error;
-    std::unique_ptr<mx::SdlWindow> window = mx::SdlWindow::open(w, h, error);
+    window = mx::SdlWindow::open(w, h, error);
+    setup.join();
+    mx::Director::get().becomeGameThread();
     if (!window) {
+        mx::Director::uninstall();
         noDisplay = true;
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
         return 1;
     }
-    // The game is set up and the title built while the window still has no renderer:
-    // the title's pictures decode on the workers while the renderer is created.
-    AutoplayData autoplayData(options);
-    mx::DirectorConfig config =
-        makeWindowConfig(contentDirOf(options), autoplayData.dir(options), *window, false);
-    // The sound device opens once the first frame is shown; the title's music starts then.
-    auto sound = std::make_unique<mx::SdlAudio>(mx::SdlAudio::Opening::Later);
-    mx::SdlAudio& audio = *sound;
-    config.audio = std::move(sound);
-    config.seed = options.seed;
-    config.promoServer = options.promoServer;
-    config.quietLog = false;
-    config.logFile = mx::Log::defaultFile();
-    // In a window the game's debug lines are for developers only.
-    config.verboseLog = options.verbose;
-    mx::Director::install(std::move(config));
 
     const mx::Size surface = portraitSurface(window->pixelSize());
     std::fprintf(stderr, "molarix: playing on a %dx%d surface\n", int(surface.width),
@@ -151,7 +162,7 @@ int runWindow(const Options& options, bool& noDisplay) {
             break;
         }
         session.runFrame();
-        audio.open();
+        audio->open();
         if (bot) {
             bot->update();
         }
