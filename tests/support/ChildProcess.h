@@ -82,12 +82,15 @@ class ChildProcess {
         return ok;
     }
 
-    void stop() {
+    // Asks it to end (SIGTERM) and waits; its wait status, or -1 if none was running.
+    int stop() {
+        int status = -1;
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            waitpid(pid_, &status, 0);
             pid_ = -1;
         }
+        return status;
     }
 
   private:
