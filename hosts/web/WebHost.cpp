@@ -15,6 +15,7 @@
 
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/WebImageCodec.h"
+#include "engine/backend/web/WebPictureDecoder.h"
 #include "engine/backend/web/WebRenderer.h"
 #include "engine/backend/web/WebTextRasterizer.h"
 #include "engine/core/Director.h"
@@ -193,6 +194,7 @@ EMSCRIPTEN_KEEPALIVE void molarix_web_start(int width, int height, int stepped, 
     config.writableDir = kDataDir;
     config.audio = std::make_unique<mx::WebAudio>();
     config.images = mx::makeWebImageCodec();
+    config.decoder = std::make_unique<mx::WebPictureDecoder>(mx::makeWebImageCodec());
     config.text = mx::makeWebTextRasterizer(kContentDir);
     std::string error;
     auto renderer = mx::WebRenderer::create("#canvas", error);
@@ -286,6 +288,16 @@ EMSCRIPTEN_KEEPALIVE const char* molarix_web_find(const char* texture, const cha
         }
     }
     host().answer = json::dump(list.get());
+    return host().answer.c_str();
+}
+
+// The browser's picture decoder: {"decoding": pictures it has now, "delivered": pictures
+// it has decoded so far}.
+EMSCRIPTEN_KEEPALIVE const char* molarix_web_pictures() {
+    const mx::WebPictureDecoder* decoder = mx::WebPictureDecoder::current();
+    host().answer =
+        "{\"decoding\":" + std::to_string(decoder ? decoder->inBrowser() : 0) +
+        ",\"delivered\":" + std::to_string(decoder ? decoder->deliveredByBrowser() : 0) + "}";
     return host().answer.c_str();
 }
 

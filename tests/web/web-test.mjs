@@ -3,7 +3,8 @@
 //   - the download's compressed size against its budget, and the first title frame's time
 //     and the frame time during play printed against theirs (timings never fail the run);
 //   - the title and a cleaning screen against the desktop renderer's picture of the same
-//     moment (the page runs stepped: the test says when each frame runs);
+//     moment (the page runs stepped: the test says when each frame runs), the cleaning
+//     screen's pictures decoded by the browser ahead of need;
 //   - a whole cleaning visit played by real mouse events at the tools' positions, read
 //     from the game's node tree, with the host messages the page received;
 //   - the stored progress kept across a reload;
@@ -189,10 +190,16 @@ async function desktopPlay() {
 }
 
 // The same in the page: real mouse events on the canvas, one game frame after each.
+// The drag starts once the browser has decoded the pictures the screen loads ahead (the
+// desktop's decoding threads are done with them by then), so that both time play.
 async function webPlay(page) {
-  return page.evaluate(({ settleFrames, dragFrames }) => {
+  await page.evaluate((frames) => {
     Module.ccall('molarix_web_open', 'number', ['string'], ['drill']);
-    Module._molarix_web_step(settleFrames);
+    Module._molarix_web_step(frames);
+  }, PLAY.settleFrames);
+  await page.waitForFunction(() => JSON.parse(Module.ccall('molarix_web_pictures', 'string', [], [])).decoding === 0,
+    null, { polling: 20, timeout: 15000 }).catch(() => {});
+  return page.evaluate(({ dragFrames }) => {
     const tool = JSON.parse(Module.ccall('molarix_web_find', 'string', ['string', 'string'], ['drill.png', ''])).find((n) => n.shown);
     let mouth = null;
     const walk = (n) => { if (!mouth && n.shown && /^mouth-\d\.png$/.test(n.texture)) mouth = n; (n.children || []).forEach(walk); };
@@ -413,6 +420,14 @@ async function main() {
     await finger.tap(centre(play));
     await game.step(page, 90);
     check('play leads to the selection', screenClass(await game.tree(page)) === 'BraceSelection', screenClass(await game.tree(page)));
+    // The selection loads the next screens' pictures ahead: the browser decodes them off
+    // the game's thread, and the cleaning screen below is drawn from them.
+    const pictures = await page.waitForFunction(() => {
+      const p = JSON.parse(Module.ccall('molarix_web_pictures', 'string', [], []));
+      return p.decoding === 0 && p;
+    }, null, { polling: 20, timeout: 15000 }).then((h) => h.jsonValue()).catch(() => null);
+    check('the browser decodes the pictures of the screens ahead off the game\'s thread', pictures && pictures.delivered > 0,
+      pictures ? `${pictures.delivered} pictures from the browser's decoder` : 'still decoding after 15 s');
     const patient = (await game.find(page, 'Dadezu.png')).find((n) => n.shown);
     await finger.tap(centre(patient));
     await game.step(page, 180);
