@@ -96,6 +96,7 @@ mx::Size portraitSurface(mx::Size pixels) {
 }
 
 int runWindow(const Options& options, bool& noDisplay) {
+    const mx::SdlVideo video;  // through the display's size and the window's life
     int w = 0, h = 0;
     fitWindow(options, w, h);
     // The game's services start on a helper thread while the window opens (its log

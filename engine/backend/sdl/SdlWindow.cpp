@@ -7,6 +7,15 @@
 
 namespace mx {
 
+SdlVideo::SdlVideo() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+}
+
+SdlVideo::~SdlVideo() {
+    if (started_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::create(int width, int height, std::string& error) {
     std::unique_ptr<SdlWindow> w = open(width, height, error);
     if (!w || !w->createRenderer(error)) {

@@ -15,6 +15,19 @@ union SDL_Event;
 
 namespace mx {
 
+// Keeps SDL's video started while it lives: a host that asks the display's size
+// before opening its window then starts video (a display connection) once, not twice.
+class SdlVideo {
+  public:
+    SdlVideo();
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+
+  private:
+    bool started_ = false;
+};
+
 class SdlWindow {
   public:
     // What the pump reports. Pointer positions are drawing-surface pixels with the
