@@ -172,6 +172,7 @@ void DiagnosisBrace::xRayFilmVisible() {
 void DiagnosisBrace::createButton() {
     uvLight_->setVisible(false);
     notePad_->setVisible(true);
+    typedNote_.begin(*noteLabel_, noteText_.substr(size_t(typedCount_)));
     every("changeText", kTiming.typing, [this] { changeText(); });
 
     createForwardButton();
@@ -182,11 +183,14 @@ void DiagnosisBrace::createButton() {
 void DiagnosisBrace::changeText() {
     if (typedCount_ < int(noteText_.size())) {
         mx::Director::get().audio().playEffect(kTypewriter);
-        noteLabel_->setString(noteLabel_->getString() + noteText_[size_t(typedCount_)]);
+        const char next = noteText_[size_t(typedCount_)];
+        noteLabel_->setString(noteLabel_->getString() + next);
+        typedNote_.type(next);
         ++typedCount_;
         return;
     }
     unschedule("changeText");
+    typedNote_.done();
     showForwardButton();
 }
 

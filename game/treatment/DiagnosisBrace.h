@@ -10,6 +10,7 @@
 
 #include "engine/core/Label.h"
 #include "game/treatment/TreatmentScreen.h"
+#include "game/treatment/TypedNote.h"
 
 namespace molarix {
 
@@ -46,11 +47,13 @@ class DiagnosisBrace : public TreatmentScreen {
     mx::Sprite* xrayFilm() const { return xrayFilm_; }
     mx::Sprite* uvLight() const { return uvLight_; }
     mx::MenuItemImage* forwardButton() const { return forwardButton_; }
+    const TypedNote& typedNote() const { return typedNote_; }
 
   private:
     std::string noteText_;
-    int typedCount_ = 1;  // the first character, a space, is never typed
-    mx::Label* noteLabel_ = nullptr;
+    int typedCount_ = 1;              // the first character, a space, is never typed
+    mx::Label* noteLabel_ = nullptr;  // the whole typed text; shown once it is complete
+    TypedNote typedNote_;             // the lines as they are typed
     mx::Sprite* notePad_ = nullptr;
     mx::Sprite* upperArm_ = nullptr;
     mx::Sprite* middleArm_ = nullptr;

@@ -1,11 +1,15 @@
 // Whether the pictures of the diagnosis and the final screen fit the layout they are
 // placed in, read from the real screens' node trees on every tablet and phone shape:
 // - the X-ray film comes to rest over the mouth, inside the window;
-// - the typed diagnosis reads line for line as written, on the note pad's clear band;
+// - the typed diagnosis reads line for line as written, on the note pad's clear band,
+//   and each line is typed out where it stands once finished;
 // - the final screen's table runs from edge to edge below the mouth, and the patient
 //   and the next-patient button stand in the window, clear of each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,101 @@ TEST_P(ContentFit, DiagnosisReadsLineForLineOnTheNotePadsClearBand) {
                             clearBand.size.height * sy};
         EXPECT_TRUE(contains(band, inkOnScreen))
             << "text " << str(inkOnScreen) << ", band " << str(band);
+    }
+}
+
+// The alpha of the labels of a note as the screen draws them, on a canvas of the
+// window (origin top left).
+struct NoteInk {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> alpha;
+
+    // `text` drawn as `label` lays it out.
+    void draw(const mx::Label& label, const std::string& text) {
+        mx::TextStyle style;
+        style.fontName = label.getFontName();
+        style.size = label.getFontSize();
+        style.box = label.getBox();
+        style.align = int(label.getAlignment());
+        const mx::Image picture = mx::Director::get().text().render(text, style);
+        // The picture hangs from the top of the label's box.
+        const mx::Rect box = play::screenBox(&label);
+        const int left = int(std::lround(box.minX()));
+        const int top = int(std::lround(float(height) - box.maxY()));
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const int cx = left + x;
+                const int cy = top + y;
+                const uint8_t a = picture.rgba[(size_t(y) * picture.width + x) * 4 + 3];
+                if (a > 0 && cx >= 0 && cx < width && cy >= 0 && cy < height) {
+                    uint8_t& to = alpha[size_t(cy) * width + cx];
+                    to = std::max(to, a);
+                }
+            }
+        }
+    }
+};
+
+NoteInk blankCanvas(Window win) {
+    return {win.width, win.height, std::vector<uint8_t>(size_t(win.width) * win.height)};
+}
+
+// Every visible label of the screen (the note is the only text on it).
+NoteInk drawnNote(const mx::Node& screen, Window win) {
+    NoteInk ink = blankCanvas(win);
+    for (const auto& child : screen.getChildren()) {
+        const auto* label = dynamic_cast<const mx::Label*>(child.get());
+        if (label != nullptr && label->isVisible() && !label->getString().empty()) {
+            ink.draw(*label, label->getString());
+        }
+    }
+    return ink;
+}
+
+TEST_P(ContentFit, EachTypedLineGrowsFromWhereItStandsInTheFinishedNote) {
+    for (int patient = 1; patient <= 2; ++patient) {
+        SCOPED_TRACE("patient " + std::to_string(patient));
+        Harness h;
+        DiagnosisBrace* screen = open<DiagnosisBrace>(h, GetParam(), patient, 1);
+        ASSERT_NE(screen, nullptr);
+        const std::string finished = screen->noteText().substr(1);
+        NoteInk whole = blankCanvas(GetParam());
+        whole.draw(*screen->noteLabel(), finished);
+
+        // Half way through each line, and at the end of the first.
+        std::vector<size_t> moments;
+        size_t lineStart = 0;
+        for (size_t end = finished.find('\n'); lineStart < finished.size();
+             end = finished.find('\n', lineStart)) {
+            end = end == std::string::npos ? finished.size() : end;
+            moments.push_back((lineStart + end) / 2);
+            if (lineStart == 0) {
+                moments.push_back(end);
+            }
+            lineStart = end + 1;
+        }
+        for (size_t typed : moments) {
+            SCOPED_TRACE(std::to_string(typed) + " characters typed");
+            while (screen->typedCount() < int(typed) + 1) {
+                h.stepFrames(1);
+            }
+            const NoteInk now = drawnNote(*screen, GetParam());
+            size_t inked = 0;
+            size_t astray = 0;
+            for (size_t i = 0; i < now.alpha.size(); ++i) {
+                inked += now.alpha[i] > 0;
+                astray += now.alpha[i] > 0 && whole.alpha[i] == 0;
+            }
+            EXPECT_GT(inked, 0u) << "the typed text is shown";
+            EXPECT_EQ(astray, 0u) << "of " << inked << " inked pixels, off the finished text";
+        }
+        while (screen->forwardButton() == nullptr || !screen->forwardButton()->isVisible()) {
+            h.stepFrames(1);
+        }
+        EXPECT_EQ(screen->typedNote().lines().size(), 0u);
+        EXPECT_TRUE(drawnNote(*screen, GetParam()).alpha == whole.alpha)
+            << "the finished note is the label as laid out";
     }
 }
 
