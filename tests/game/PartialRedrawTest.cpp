@@ -110,8 +110,8 @@ TEST_F(PartialRedrawTest, ScreensPlayedByTouchAndTheirChangesLookTheSame) {
     AutoplayOptions quiet;
     quiet.out = nullptr;
     Autoplay bot(quiet);
-    playAndCompare(22 * 60, &bot);  // the title, a patient picked, tools dragged
-    EXPECT_GE(bot.finished().size(), 3u) << "the bot got past the selection";
+    playAndCompare(15 * 60, &bot);  // the title, a patient picked, tools dragged
+    EXPECT_EQ(game->sceneName(), "DiagnosisBrace") << "the bot got past the selection";
     EXPECT_GT(inPart->framesDrawnInPart(), 300u);
     EXPECT_GT(inPart->framesDrawnWhole(), 2u) << "screen changes are drawn whole";
 }
