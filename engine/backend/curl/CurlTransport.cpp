@@ -1,7 +1,7 @@
 // The desktop's HTTP transport: libcurl's easy interface on one worker thread, which
 // takes the requests one at a time in the order they were sent. The body bound is
 // held while the body arrives; stop() aborts the transfer in flight at its next
-// progress call.
+// progress call. libcurl itself is loaded by the worker at its first transfer.
 #include <curl/curl.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/backend/curl/CurlLibrary.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/HttpTransport.h"
 
@@ -49,32 +50,37 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void perform(const std::string& url, const HttpOptions& options, const std::atomic<bool>& abort,
              HttpTransferResult& out) {
-    CURL* curl = curl_easy_init();
+    std::string unavailable;
+    const CurlLibrary* lib = CurlLibrary::get(unavailable);
+    if (!lib) {
+        out.error = "no HTTP client library (" + unavailable + ")";
+        return;
+    }
+    CURL* curl = lib->easyInit();
     if (!curl) {
         out.error = "could not create a transfer";
         return;
     }
     Transfer transfer{&out.body, options.maxBodyBytes, false, false, &abort};
     char errors[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(options.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errors);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 3L);
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+    CURLcode code = lib->easyPerform(curl);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         out.bodyTooLarge = true;
         out.body = {};
@@ -82,17 +88,15 @@ void perform(const std::string& url, const HttpOptions& options, const std::atom
         out.error = "out of memory for the body";
         out.body = {};
     } else if (code != CURLE_OK) {
-        out.error = errors[0] ? errors : curl_easy_strerror(code);
+        out.error = errors[0] ? errors : lib->easyStrerror(code);
     }
-    curl_easy_cleanup(curl);
+    lib->easyCleanup(curl);
 }
 
 class CurlTransport final : public HttpTransport {
   public:
     CurlTransport(const HttpOptions& options, Finished finished)
         : options_(options), finished_(std::move(finished)) {
-        static std::once_flag curlReady;
-        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         worker_ = std::thread([this] { workerLoop(); });
     }
     ~CurlTransport() override { stop(); }
