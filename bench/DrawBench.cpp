@@ -1,6 +1,6 @@
 // Drawing: the engine's renderer against a raw SDL_RenderCopyEx loop drawing the same
-// rotated, tinted, alpha-blended sprites, side by side in one process, each frame
-// waited for. Also the draw calls a frame of one texture takes.
+// rotated, tinted, alpha-blended sprites, side by side in one process, frame about,
+// each frame waited for. Also the draw calls a frame of one texture takes.
 #include <SDL.h>
 
 #include <cmath>
@@ -97,13 +97,14 @@ int drawSection(const Options& o) {
             return 1;
         }
         std::vector<double> ratios, engineMs, rawMs;
+        // Engine and raw frames take turns, one each, so that the load of the rest of
+        // the machine falls on both alike.
         for (int r = 0; r < rounds; ++r) {
-            double t0 = nowSeconds();
+            double engineSum = 0, rawSum = 0;
             for (int f = 0; f < framesPerRound; ++f) {
+                const double t0 = nowSeconds();
                 renderer->present(frame);  // waits for the driver to finish the frame
-            }
-            double t1 = nowSeconds();
-            for (int f = 0; f < framesPerRound; ++f) {
+                const double t1 = nowSeconds();
                 SDL_SetRenderDrawColor(raw, 0, 0, 0, 255);
                 SDL_RenderClear(raw);
                 for (const Placed& s : sprites) {
@@ -112,11 +113,13 @@ int drawSection(const Options& o) {
                 }
                 SDL_RenderPresent(raw);
                 glFinish();
+                const double t2 = nowSeconds();
+                engineSum += t1 - t0;
+                rawSum += t2 - t1;
             }
-            double t2 = nowSeconds();
-            engineMs.push_back((t1 - t0) * 1000 / framesPerRound);
-            rawMs.push_back((t2 - t1) * 1000 / framesPerRound);
-            ratios.push_back((t1 - t0) / (t2 - t1));
+            engineMs.push_back(engineSum * 1000 / framesPerRound);
+            rawMs.push_back(rawSum * 1000 / framesPerRound);
+            ratios.push_back(engineSum / rawSum);
         }
         const Stats ratio = stats(ratios);
         row("drawing " + std::to_string(n) + " sprites, engine / raw SDL loop",
