@@ -206,21 +206,24 @@ def game_bg(out):
             x - 26 * side, bot, x - 42 * side, top + 140, x - 26 * side, top + 50, x - 32 * side, top)
         svg.part(d, PAL["coral"], off=(6 * side, 0), sw=5)
     svg.part(rrect(wx - 56, wy - 34, ww + 112, 22, 11), PAL["sunny"], off=(0, 5), sw=5)
-    # a rounded-square wall clock between the window and the poster
-    kx, ky = 404, 196
+    # a rounded-square wall clock between the window and the poster; the two keep left
+    # of x 560, where the forward button of the drilling screen comes up
+    kx, ky = 374, 196
     svg.part(rrect(kx - 34, ky - 34, 68, 68, 20), PAL["lilac"], off=(0, 6), sw=6)
     svg.part(rrect(kx - 24, ky - 24, 48, 48, 14), "#FFFFFF", off=(0, 3), shade_f=0.92, sw=4)
     for dx, dy in ((0, -17), (17, 0), (0, 17), (-17, 0)):
         svg.add('<rect x="%d" y="%d" width="4" height="4" rx="1" fill="%s"/>' % (kx + dx - 2, ky + dy - 2, OUT))
     svg.line("M%d %d V%d M%d %d L%d %d" % (kx, ky, ky - 14, kx, ky, kx + 11, ky + 5), OUT, 4.5)
     svg.part(rrect(kx - 4, ky - 4, 8, 8, 3), PAL["coral"], off=(0, 0), sw=2.5)
-    # a framed happy-tooth poster
-    px, py = 576, 176
+    # a framed happy-tooth poster, a little smaller than life
+    px, py = 484, 180
+    svg.add('<g transform="translate(%d %d) scale(0.86) translate(%d %d)">' % (px, py, -px, -py))
     svg.part(rrect(px - 62, py - 60, 140, 150, 16), PAL["sunny"], off=(0, 8), sw=6)
     svg.part(rrect(px - 48, py - 46, 112, 122, 10), "#FFFFFF", off=(0, 0), shade_f=0.95, sw=4)
     svg.part(tooth(px + 8, py - 28, 70, 70), "#FFFFFF", off=(5, 5), shade_f=0.87, sw=4)
     face(svg, px + 8, py, 46)
     sparkle(svg, px + 50, py - 26, 10, PAL["sunny"], 3)
+    svg.add('</g>')
     # a growth chart on the right wall, seen beside the patient on every shape
     gx, gy0, gy1 = 716, 330, 800
     svg.part(rrect(gx - 26, gy0, 52, gy1 - gy0, 18), "#FFFFFF", off=(5, 0), shade_f=0.92, sw=5)
@@ -255,7 +258,7 @@ def game_bg(out):
     svg.part("M-20 %d H788 V%d H-20 Z" % (fy, H + 20), "#F5D5A8", off=(0, -10), sw=6)
     for x in range(-40, 800, 96):
         svg.line("M%d %d L%d %d" % (x, fy, x - 60, H), shade("#F5D5A8", 0.85), 4)
-    sparkle(svg, 478, 132, 12, "#FFFFFF", 3)
+    sparkle(svg, 626, 322, 12, "#FFFFFF", 3)
     sparkle(svg, 60, 420, 9, "#FFFFFF", 3)
     sparkle(svg, 330, 400, 8, "#FFFFFF", 3)
     svg.save("game-bg", out)
