@@ -248,7 +248,10 @@ def make_card(p, name):
     s = 0.4
     (lx, ly), (rx, ry) = EYES[p]
     hx, hy = HOLE[p]
-    inner = f'<g transform="translate({f(w / 2 - 300 * s)},2) scale({s})">'
+    # the boy's curls stand taller than the girl's hair: he sits lower, so that they
+    # stay clear of the frame's top edge
+    top = 2 if p == 1 else 11
+    inner = f'<g transform="translate({f(w / 2 - 300 * s)},{top}) scale({s})">'
     # eyes drawn under the portrait so they show through its holes
     for x, y in EYES[p]:
         inner += f'<ellipse cx="{f(x)}" cy="{f(y)}" rx="{hx + 3}" ry="{hy + 3}" fill="#FFFFFF"/>'
