@@ -367,6 +367,20 @@ TEST_P(BracesLayout, TheTeethFillTheCloseUpAndWhatSitsOnThemIsDrawnAtTheirScale)
     EXPECT_NEAR(overlay.midY(), teeth.midY(), 1.0f);
 }
 
+TEST_P(BracesLayout, TheToolHintStandsClearOfTheTeethAndTheTrayInsideTheWindow) {
+    const mx::Rect window{0, 0, float(win.width), float(win.height)};
+    const mx::Rect teeth = play::screenBox(screen->mouth());
+    // The tray's rim: its picture is clear above it.
+    const mx::Rect tray = drawnScreenBox(screen->tray(), h.contentDir());
+    const mx::Rect hint = play::screenBox(screen->toolHint());
+    const float room = 0.1f * hint.size.height;
+    EXPECT_TRUE(window.containsPoint({hint.minX(), hint.minY()}) &&
+                window.containsPoint({hint.maxX(), hint.maxY()}))
+        << "hint " << str(hint);
+    EXPECT_GE(teeth.minY() - hint.maxY(), room) << "hint " << str(hint) << ", teeth " << str(teeth);
+    EXPECT_GE(hint.minY() - tray.maxY(), room) << "hint " << str(hint) << ", tray " << str(tray);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, DrillLayout, kWindowSizes, windowName);
 INSTANTIATE_TEST_SUITE_P(Windows, BracesLayout, kWindowSizes, windowName);
 
