@@ -336,8 +336,9 @@ def braces_drag_item(game, texture, target):
     return True
 
 
-def braces_work_slots(game, texture, textures, pause):
-    """Leads a slot tool's tip over every bare mark on a tooth, one move each."""
+def braces_work_slots(game, texture, textures, pause, shot=None):
+    """Leads a slot tool's tip over every bare mark on a tooth, one move each; `shot`, if
+    given, is taken on the way to the first mark (the tool held, its hint shown)."""
     tree = game.tree()
     tool = first(tree, texture)
     if not tool or not tool["shown"]:
@@ -352,6 +353,12 @@ def braces_work_slots(game, texture, textures, pause):
     for n in marks(tree, textures):
         if not on_tooth(game, n) or n["visible"]:
             continue
+        if shot:
+            to = (n["at"][0] - off[0], n["at"][1] - off[1])
+            game.touch("moved", (grab[0] + to[0]) / 2, (grab[1] + to[1]) / 2)
+            game.step(0.1)
+            shot()
+            shot = None
         game.touch("moved", n["at"][0] - off[0], n["at"][1] - off[1])
         game.step(pause)
     game.frame()
@@ -370,11 +377,11 @@ def play_braces(game, shots):
         game.step(0.1)
     game.step(1.2)
     shots("glue")
-    braces_work_slots(game, "glue.png", GLUE_MARKS, 0.05)
+    braces_work_slots(game, "glue.png", GLUE_MARKS, 0.05, lambda: shots("gluing"))
     game.step(0.3)
     shots("glued")
     game.step(0.6)
-    braces_work_slots(game, "hooks.png", ("teeth-hook.png",), 0.7)
+    braces_work_slots(game, "hooks.png", ("teeth-hook.png",), 0.7, lambda: shots("hooking"))
     game.step(1.5)
     shots("wires")
     tree = game.tree()
@@ -384,7 +391,7 @@ def play_braces(game, shots):
     braces_drag_item(game, "teeth-wire-lower.png", glue[6]["at"])
     game.step(1.5)
     shots("weld")
-    braces_work_slots(game, "weld.png", ("teeth-hook-holder.png",), 0.7)
+    braces_work_slots(game, "weld.png", ("teeth-hook-holder.png",), 0.7, lambda: shots("welding"))
     game.step(1.5)
     shots("done")
     forward = [n for n in game.find("forward.png") if n["shown"]]
@@ -451,7 +458,9 @@ def sheet(binary, outdir, width, height):
         pick_patient(game)
         game.step(6.3)
         shots("xray")
-        game.step(11.7)
+        game.step(5.8)  # half way through the second line
+        shots("typing")
+        game.step(5.9)
         shots("typed")
 
     def brushing(game, shots):
