@@ -148,13 +148,11 @@ int runWindow(const Options& options, bool& noDisplay) {
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
         return 1;
     }
-    // Frames wait for the display's refresh; without one, the frame timer below paces them.
-    window->renderer().setVsync(true);
-
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {
         bot = std::make_unique<Autoplay>(autoplayOptions(options));
     }
+    bool shownOnce = false;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double interval = mx::Director::get().getAnimationInterval();
     while (!session.quitting() && !molarix_has_ended() && !(bot && bot->done())) {
@@ -163,7 +161,13 @@ int runWindow(const Options& options, bool& noDisplay) {
             break;
         }
         session.runFrame();
-        audio->open();
+        if (!shownOnce) {
+            // Once the first frame is shown: later frames wait for the display's refresh
+            // (without one, the frame timer below paces them), and sound starts.
+            shownOnce = true;
+            window->renderer().setVsync(true);
+            audio->open();
+        }
         if (bot) {
             bot->update();
         }
