@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/backend/codecs/Codecs.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Director.h"
@@ -153,6 +154,7 @@ int runWindow(const Options& options, bool& noDisplay) {
         bot = std::make_unique<Autoplay>(autoplayOptions(options));
     }
     bool shownOnce = false;
+    std::jthread textLibrary;  // joined when the window closes
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double interval = mx::Director::get().getAnimationInterval();
     while (!session.quitting() && !molarix_has_ended() && !(bot && bot->done())) {
@@ -163,10 +165,12 @@ int runWindow(const Options& options, bool& noDisplay) {
         session.runFrame();
         if (!shownOnce) {
             // Once the first frame is shown: later frames wait for the display's refresh
-            // (without one, the frame timer below paces them), and sound starts.
+            // (without one, the frame timer below paces them), sound starts, and the text
+            // library is loaded ahead of the first text.
             shownOnce = true;
             window->renderer().setVsync(true);
             audio->open();
+            textLibrary = std::jthread(mx::preloadTextLibrary);
         }
         if (bot) {
             bot->update();

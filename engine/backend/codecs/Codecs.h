@@ -26,5 +26,8 @@ std::unique_ptr<PictureDecoder> makeThreadedDecoder(std::unique_ptr<ImageCodec> 
 // DejaVuSans.ttf and DejaVuSans-Bold.ttf from `fontDir` (the content folder), else
 // from the system's DejaVu folder; without either, text renders as empty pictures.
 std::unique_ptr<TextRasterizer> makeTtfTextRasterizer(std::string fontDir);
+// Loads SDL_ttf now (it is otherwise loaded at the first text): for a thread of the
+// host's own once the first frame is shown.
+void preloadTextLibrary();
 
 }  // namespace mx

@@ -1,5 +1,6 @@
 // The text rasteriser on SDL_ttf: white text on transparent, wrapped to a box and
-// aligned per line, or as large as the text itself.
+// aligned per line, or as large as the text itself. SDL_ttf is loaded and started at
+// the first text.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/backend/codecs/Codecs.h"
+#include "engine/backend/codecs/TtfLibrary.h"
 #include "engine/services/Files.h"
 #include "engine/services/Log.h"
 
@@ -25,7 +27,12 @@ namespace {
 constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu";
 
 struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    void (*close)(TTF_Font*) = nullptr;
+    void operator()(TTF_Font* f) const {
+        if (f != nullptr && close != nullptr) {
+            close(f);
+        }
+    }
 };
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -35,17 +42,12 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 class TtfTextRasterizer final : public TextRasterizer {
   public:
-    explicit TtfTextRasterizer(std::string fontDir) : fontDir_(std::move(fontDir)) {
-        ready_ = TTF_Init() == 0;
-        if (!ready_) {
-            logWarning(std::string("[text] SDL_ttf cannot start: ") + TTF_GetError());
-        }
-    }
+    explicit TtfTextRasterizer(std::string fontDir) : fontDir_(std::move(fontDir)) {}
 
     ~TtfTextRasterizer() override {
         fonts_.clear();  // fonts close before the library does
         if (ready_) {
-            TTF_Quit();
+            ttf_->quit();
         }
     }
 
@@ -56,12 +58,12 @@ class TtfTextRasterizer final : public TextRasterizer {
         if (font == nullptr || text.empty()) {
             return Image::transparent(boxW, boxH);
         }
-        TTF_SetFontWrappedAlign(font, style.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                      : style.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                         : TTF_WRAPPED_ALIGN_LEFT);
+        ttf_->setFontWrappedAlign(font, style.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                        : style.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_LEFT);
         // A wrap length of 0 breaks lines only at '\n'.
         SurfacePtr drawn(
-            TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, Uint32(boxW)));
+            ttf_->renderUtf8BlendedWrapped(font, text.c_str(), {255, 255, 255, 255}, Uint32(boxW)));
         if (!drawn) {
             return Image::transparent(boxW, boxH);
         }
@@ -90,8 +92,23 @@ class TtfTextRasterizer final : public TextRasterizer {
     }
 
   private:
+    // Loads and starts SDL_ttf at the first text; one line when it cannot.
+    bool start() {
+        if (!tried_) {
+            tried_ = true;
+            std::string error;
+            ttf_ = TtfLibrary::get(error);
+            if (!ttf_) {
+                logWarning("[text] no SDL_ttf (" + error + "); text stays empty");
+            } else if (!(ready_ = ttf_->init() == 0)) {
+                logWarning(std::string("[text] SDL_ttf cannot start: ") + TTF_GetError());
+            }
+        }
+        return ready_;
+    }
+
     TTF_Font* fontFor(bool bold, float size) {
-        if (!ready_) {
+        if (!start()) {
             return nullptr;
         }
         const int points = std::max(1, int(std::lround(size)));
@@ -118,7 +135,8 @@ class TtfTextRasterizer final : public TextRasterizer {
             std::string error;
             if (const std::vector<uint8_t>* bytes = fontBytes(path, error)) {
                 SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-                FontPtr font(rw ? TTF_OpenFontRW(rw, 1, points) : nullptr);
+                FontPtr font(rw ? ttf_->openFontRw(rw, 1, points) : nullptr,
+                             FontDeleter{ttf_->closeFont});
                 if (font) {
                     if (!reasons.empty() && warned_.insert(file).second) {
                         logWarning("[text] font " + reasons + "; using " + path);
@@ -149,6 +167,8 @@ class TtfTextRasterizer final : public TextRasterizer {
     }
 
     std::string fontDir_;
+    const TtfLibrary* ttf_ = nullptr;
+    bool tried_ = false;
     bool ready_ = false;
     std::set<std::string> warned_;
     // Declared before the fonts, so that they close before their bytes go.
@@ -160,6 +180,11 @@ class TtfTextRasterizer final : public TextRasterizer {
 
 std::unique_ptr<TextRasterizer> makeTtfTextRasterizer(std::string fontDir) {
     return std::make_unique<TtfTextRasterizer>(std::move(fontDir));
+}
+
+void preloadTextLibrary() {
+    std::string error;
+    TtfLibrary::get(error);  // what fails is said by the first text
 }
 
 }  // namespace mx

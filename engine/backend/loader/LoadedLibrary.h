@@ -31,4 +31,24 @@ class LoadedLibrary {
     std::string soname_;
 };
 
+// A table of a library's functions, filled once for the process by `fill(table,
+// error)` on first use from any thread (a second caller waits for the first); null
+// with `error` when it could not be filled.
+template <typename Table, typename Fill>
+const Table* loadOnce(std::string& error, Fill fill) {
+    struct Loaded {
+        Table table;
+        std::string error;  // empty when loaded
+    };
+    static const Loaded loaded = [&fill] {
+        Loaded l;
+        if (!fill(l.table, l.error) && l.error.empty()) {
+            l.error = "cannot be loaded";
+        }
+        return l;
+    }();
+    error = loaded.error;
+    return loaded.error.empty() ? &loaded.table : nullptr;
+}
+
 }  // namespace mx
