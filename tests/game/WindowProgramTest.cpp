@@ -24,7 +24,7 @@ TEST(WindowProgram, StartsOnAFreshFolderRunsItsFramesAndEndsWhenAsked) {
     // The title asks the host for the device's details; the answer is handed to the
     // game in a later frame, and only then does the promotion client speak.
     const bool framesRan = game.waitFor(data.path(), [&] {
-        return mx::testing::readFile(output).find("no promotion server is set") !=
+        return mx::testing::readFile(output).find("Called from native environment") !=
                std::string::npos;
     });
     const std::string shown = mx::testing::readFile(output);
