@@ -183,7 +183,8 @@ def game_bg(out):
         y = 54 + 21
         svg.part(poly([(x - 20, y - 12), (x + 20, y - 12), (x, y + 26)]), cols[k % 4], off=(0, 5), sw=4)
     # a tall window on the left
-    wx, wy, ww, wh = 104, 150, 190, 200
+    # (it ends above where the selection screen's logo starts on a tablet)
+    wx, wy, ww, wh = 104, 150, 190, 176
     svg.part(rrect(wx - 14, wy - 14, ww + 28, wh + 28, 24), "#FFFFFF", off=(0, 8), shade_f=0.9, sw=6)
     svg.add('<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="%s"/>' % (wx, wy, ww, wh, gradient(svg, "win", "#8EC5FF", "#CFE7FF", wy, wy + wh)))
     svg.add('<g clip-path="url(#wclip)">')
@@ -206,16 +207,9 @@ def game_bg(out):
             x - 26 * side, bot, x - 42 * side, top + 140, x - 26 * side, top + 50, x - 32 * side, top)
         svg.part(d, PAL["coral"], off=(6 * side, 0), sw=5)
     svg.part(rrect(wx - 56, wy - 34, ww + 112, 22, 11), PAL["sunny"], off=(0, 5), sw=5)
-    # a rounded-square wall clock between the window and the poster; the two keep left
-    # of x 560, where the forward button of the drilling screen comes up
-    kx, ky = 374, 196
-    svg.part(rrect(kx - 34, ky - 34, 68, 68, 20), PAL["lilac"], off=(0, 6), sw=6)
-    svg.part(rrect(kx - 24, ky - 24, 48, 48, 14), "#FFFFFF", off=(0, 3), shade_f=0.92, sw=4)
-    for dx, dy in ((0, -17), (17, 0), (0, 17), (-17, 0)):
-        svg.add('<rect x="%d" y="%d" width="4" height="4" rx="1" fill="%s"/>' % (kx + dx - 2, ky + dy - 2, OUT))
-    svg.line("M%d %d V%d M%d %d L%d %d" % (kx, ky, ky - 14, kx, ky, kx + 11, ky + 5), OUT, 4.5)
-    svg.part(rrect(kx - 4, ky - 4, 8, 8, 3), PAL["coral"], off=(0, 0), sw=2.5)
-    # a framed happy-tooth poster, a little smaller than life
+    # a framed happy-tooth poster, a little smaller than life, between where the
+    # opened settings buttons end (x 412 on the tallest phone) and where the drilling
+    # screen's forward button comes up (x 566); nothing else stands in that row
     px, py = 484, 180
     svg.add('<g transform="translate(%d %d) scale(0.86) translate(%d %d)">' % (px, py, -px, -py))
     svg.part(rrect(px - 62, py - 60, 140, 150, 16), PAL["sunny"], off=(0, 8), sw=6)
@@ -224,8 +218,10 @@ def game_bg(out):
     face(svg, px + 8, py, 46)
     sparkle(svg, px + 50, py - 26, 10, PAL["sunny"], 3)
     svg.add('</g>')
-    # a growth chart on the right wall, seen beside the patient on every shape
-    gx, gy0, gy1 = 716, 330, 800
+    # a growth chart on the right wall, seen beside the patient on every shape; it starts
+    # below where the selection screen's logo ends, which spans the whole width of a
+    # tall phone
+    gx, gy0, gy1 = 716, 590, 800
     svg.part(rrect(gx - 26, gy0, 52, gy1 - gy0, 18), "#FFFFFF", off=(5, 0), shade_f=0.92, sw=5)
     bands = [PAL["coral"], PAL["sunny"], PAL["mint"], PAL["sky"], PAL["lilac"]]
     n = 5
