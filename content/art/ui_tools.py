@@ -463,7 +463,7 @@ def _hand(svg):
 
 def _target(svg, cx, cy):
     svg.add('<circle cx="%.1f" cy="%.1f" r="30" fill="%s" opacity="0.35"/>' % (cx, cy, PAL["sunny"]))
-    svg.add('<circle cx="%.1f" cy="%.1f" r="30" fill="none" stroke="#FFFFFF" stroke-width="5" opacity="0.9" stroke-dasharray="10 8"/>' % (cx, cy))
+    svg.add('<circle cx="%.1f" cy="%.1f" r="30" fill="none" stroke="%s" stroke-width="5" opacity="0.9" stroke-dasharray="10 8"/>' % (cx, cy, PAL["sky"]))
     svg.add('<circle cx="%.1f" cy="%.1f" r="16" fill="none" stroke="%s" stroke-width="4"/>' % (cx, cy, PAL["sunny"]))
 
 
@@ -492,9 +492,13 @@ def hints(out):
     for name, icon in (("drillHInt", "drill"), ("injectionHint", "drop"), ("lazerHint", "bolt"),
                        ("glueHint", "glue"), ("punchHint", "hook"), ("wirepPunchHint", "spark")):
         svg = Svg(150, 150, 4)
+        # a white tile behind it, so that the skin-coloured hand reads on the patient's face
+        svg.part(rrect(4, 4, 142, 138, 34), "#FFFFFF", off=(0, 5), shade_f=0.92, sw=4)
+        svg.add('<g transform="translate(75 73) scale(0.84) translate(-75 -75)">')
         _target(svg, 38, 38)
         _hand(svg)
         _badge(svg, icon)
+        svg.add("</g>")
         svg.save(name, out)
 
 
