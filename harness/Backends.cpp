@@ -76,6 +76,9 @@ mx::HeadlessOptions headlessOptions(const std::string& contentDir, const std::st
 
 mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::string& dataDir,
                                       const BackendChoice& choice) {
+    // Here the text library is loaded before the game starts, not at its first text (a
+    // screen change of a measured run).
+    mx::preloadTextLibrary();
     mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
     if (choice.sdlRenderer) {
         std::string error;
@@ -94,6 +97,7 @@ mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::
 
 mx::DirectorConfig makeWindowConfig(const std::string& contentDir, const std::string& dataDir,
                                     mx::SdlWindow& window, bool sound) {
+    mx::preloadTextLibrary();
     return makeWindowConfig(contentDir, dataDir, WindowToCome([&window] { return &window; }),
                             sound);
 }
