@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -100,13 +102,23 @@ int runWindow(const Options& options, bool& noDisplay) {
     const mx::SdlVideo video;  // through the display's size and the window's life
     int w = 0, h = 0;
     fitWindow(options, w, h);
-    // The game's services start on a helper thread while the window opens (its log
-    // file, the stored progress, the picture workers); the title is then built while
-    // the window's renderer is created, and its pictures decode meanwhile.
+    SessionSettings settings;
+    settings.links = {options.moreGamesUrl, options.privacyUrl};
+    settings.verbose = options.verbose;
+    settings.gateSeed = options.seed ? *options.seed : std::random_device{}();
+
+    // While the main thread opens the window and creates its renderer, a helper
+    // thread sets the game up (its log file, the stored progress, the picture
+    // workers) and, once the window is open and the drawing surface's size known,
+    // builds the title, whose pictures then decode on the workers. Neither touches
+    // what the other does until the helper is joined; from then on the main thread
+    // runs the game.
     AutoplayData autoplayData(options);
     std::unique_ptr<mx::SdlWindow> window;
+    std::promise<std::optional<mx::Size>> surfaceKnown;  // nothing: no window
+    std::unique_ptr<WindowSession> session;
     mx::SdlAudio* audio = nullptr;
-    std::thread setup([&] {
+    std::thread setup([&, surface = surfaceKnown.get_future()]() mutable {
         mx::DirectorConfig config =
             makeWindowConfig(contentDirOf(options), autoplayData.dir(options),
                              WindowToCome([&window] { return window.get(); }), false);
@@ -122,28 +134,25 @@ int runWindow(const Options& options, bool& noDisplay) {
         // In a window the game's debug lines are for developers only.
         config.verboseLog = options.verbose;
         mx::Director::install(std::move(config));
+        if (const std::optional<mx::Size> size = surface.get()) {
+            session = std::make_unique<WindowSession>(*window, *size, settings);
+            session->start();
+        }
     });
     std::string error;
     window = mx::SdlWindow::open(w, h, error);
+    std::optional<mx::Size> surface;
+    if (window) {
+        surface = portraitSurface(window->pixelSize());
+        std::fprintf(stderr, "molarix: playing on a %dx%d surface\n", int(surface->width),
+                     int(surface->height));
+    }
+    surfaceKnown.set_value(surface);
+    const bool drawn = window && window->createRenderer(error);
     setup.join();
     mx::Director::get().becomeGameThread();
-    if (!window) {
-        mx::Director::uninstall();
-        noDisplay = true;
-        std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
-        return 1;
-    }
-
-    const mx::Size surface = portraitSurface(window->pixelSize());
-    std::fprintf(stderr, "molarix: playing on a %dx%d surface\n", int(surface.width),
-                 int(surface.height));
-    SessionSettings settings;
-    settings.links = {options.moreGamesUrl, options.privacyUrl};
-    settings.verbose = options.verbose;
-    settings.gateSeed = options.seed ? *options.seed : std::random_device{}();
-    WindowSession session(*window, surface, settings);
-    session.start();
-    if (!window->createRenderer(error)) {
+    if (!drawn) {
+        session.reset();
         mx::Director::uninstall();
         noDisplay = true;
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
@@ -157,12 +166,12 @@ int runWindow(const Options& options, bool& noDisplay) {
     std::jthread textLibrary;  // joined when the window closes
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double interval = mx::Director::get().getAnimationInterval();
-    while (!session.quitting() && !molarix_has_ended() && !(bot && bot->done())) {
+    while (!session->quitting() && !molarix_has_ended() && !(bot && bot->done())) {
         const Uint64 start = SDL_GetPerformanceCounter();
-        if (!window->poll(session)) {
+        if (!window->poll(*session)) {
             break;
         }
-        session.runFrame();
+        session->runFrame();
         if (!shownOnce) {
             // Once the first frame is shown: later frames wait for the display's refresh
             // (without one, the frame timer below paces them), sound starts, and the text
