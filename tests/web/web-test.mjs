@@ -216,14 +216,16 @@ async function webPlay(page) {
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
     const t = performance.now();
     mouse('mousedown', from, canvas);
+    let held = false;
     for (let i = 1; i <= dragFrames; i++) {
       Module._molarix_web_step(1);
       mouse('mousemove', [from[0] + (to[0] - from[0]) * i / dragFrames, from[1] + (to[1] - from[1]) * i / dragFrames], document);
+      if (i === 2) held = !JSON.parse(Module.ccall('molarix_web_find', 'string', ['string', 'string'], ['drill.png', ''])).some((n) => n.shown);
     }
     Module._molarix_web_step(1);
     mouse('mouseup', to, document);
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);  // waits for the drawing
-    return (performance.now() - t) / (dragFrames + 1);
+    return held ? (performance.now() - t) / (dragFrames + 1) : null;  // the drill was not picked up
   }, PLAY);
 }
 

@@ -248,29 +248,68 @@ void WebRenderer::drawBatches() {
     batches_.clear();
 }
 
-void WebRenderer::addQuad(const DrawQuad& q, const CachedTexture& texture, float surfH) {
-    // An opaque picture drawn fully opaque covers what is below: no blending.
-    const Blend blend = q.blend == BlendMode::Additive                ? Blend::Additive
-                        : q.color.a == 255 && q.texture->image.opaque ? Blend::None
-                                                                      : Blend::Alpha;
-    pieces_.clear();
-    texture.coverage.pieces(q, pieces_);
-    for (const QuadPiece& p : pieces_) {
+void WebRenderer::addPieces(const FramePart& part, float surfH) {
+    const DrawQuad& q = *part.quad;
+    for (size_t i = part.first; i < part.first + part.count; ++i) {
+        const QuadPiece& p = framePieces_[i];
         if (vertices_.size() + 4 > kMaxQuadsPerDraw * 4) {
             drawBatches();
         }
         const size_t quad = vertices_.size() / 4;
-        if (batches_.empty() || batches_.back().texture != texture.name ||
-            batches_.back().blend != blend) {
-            batches_.push_back(Batch{texture.name, blend, quad, 0});
+        if (batches_.empty() || batches_.back().texture != part.texture ||
+            batches_.back().blend != part.blend) {
+            batches_.push_back(Batch{part.texture, part.blend, quad, 0});
         }
         ++batches_.back().quads;
         const float uv[4][2] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
-        for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(Vertex{viewOffset_.x + p.corners[i].x * viewScale_,
-                                       viewOffset_.y + (surfH - p.corners[i].y) * viewScale_,
-                                       uv[i][0], uv[i][1], q.color.r, q.color.g, q.color.b,
+        for (int c = 0; c < 4; ++c) {
+            vertices_.push_back(Vertex{viewOffset_.x + p.corners[c].x * viewScale_,
+                                       viewOffset_.y + (surfH - p.corners[c].y) * viewScale_,
+                                       uv[c][0], uv[c][1], q.color.r, q.color.g, q.color.b,
                                        q.color.a});
+        }
+    }
+}
+
+// From the top quad down: the parts of each that show anything and that no opaque
+// part of a quad above it hides.
+void WebRenderer::findVisibleParts(const RenderList& frame) {
+    parts_.clear();
+    framePieces_.clear();
+    occlusion_.clear(1.0f / viewScale_);
+    for (auto it = frame.quads.rbegin(); it != frame.quads.rend(); ++it) {
+        const DrawQuad& q = *it;
+        if (!q.texture || q.color.a == 0) {
+            continue;  // a fully transparent quad draws nothing
+        }
+        CachedTexture& e = entryFor(q.texture);
+        uploadRows(e, *q.texture, e.rows);
+        if (e.name == 0) {
+            continue;
+        }
+        // An opaque picture drawn fully opaque covers what is below: no blending.
+        const bool opaque = q.color.a == 255 && q.texture->image.opaque;
+        const Blend blend = q.blend == BlendMode::Additive ? Blend::Additive
+                            : opaque                       ? Blend::None
+                                                           : Blend::Alpha;
+        pieces_.clear();
+        e.coverage.pieces(q, pieces_);
+        occlusion_.clip(pieces_);
+        parts_.push_back(FramePart{&q, e.name, blend, framePieces_.size(), pieces_.size()});
+        framePieces_.insert(framePieces_.end(), pieces_.begin(), pieces_.end());
+
+        const QuadPiece whole = QuadPiece::of(q);
+        if (blend == Blend::Additive || q.color.a != 255 || !Occlusion::upright(whole)) {
+            continue;
+        }
+        pieces_.clear();
+        if (opaque) {
+            pieces_.push_back(whole);
+        } else {
+            e.coverage.opaqueParts(q, pieces_);
+        }
+        for (const QuadPiece& p : pieces_) {
+            occlusion_.add(p);
         }
     }
 }
@@ -304,15 +343,9 @@ void WebRenderer::draw(const RenderList& frame) {
     glClear(GL_COLOR_BUFFER_BIT);
     glUniform2f(surfaceUniform_, float(outW), float(outH));
 
-    for (const DrawQuad& q : frame.quads) {
-        if (!q.texture || q.color.a == 0) {
-            continue;  // a fully transparent quad draws nothing
-        }
-        CachedTexture& e = entryFor(q.texture);
-        uploadRows(e, *q.texture, e.rows);
-        if (e.name != 0) {
-            addQuad(q, e, surfH);
-        }
+    findVisibleParts(frame);
+    for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+        addPieces(*it, surfH);  // from the bottom up
     }
     drawBatches();
     if (frameNumber_ % kEvictEveryFrames == 0) {

@@ -2,10 +2,11 @@
 // A browser may draw on the CPU, so it keeps the work per pixel and per call small:
 // one vertex upload and one draw call per run of quads that share a texture and a
 // blend mode, opaque pictures without blending, only the parts of a picture that show
-// anything, nothing for a quad that is fully transparent, and a frame that would draw
-// what the canvas shows is not drawn again. Pictures are uploaded ahead of the frame
-// that first shows them, a band of rows at a time. The surface keeps its own shape
-// inside the canvas, centred, with plain bars around it.
+// anything and that no opaque part of a quad above hides, nothing for a quad that is
+// fully transparent, and a frame that would draw what the canvas shows is not drawn
+// again. Pictures are uploaded ahead of the frame that first shows them, a band of
+// rows at a time. The surface keeps its own shape inside the canvas, centred, with
+// plain bars around it.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/web/Occlusion.h"
 #include "engine/backend/web/PictureCoverage.h"
 #include "engine/core/Backend.h"
 
@@ -61,7 +63,15 @@ class WebRenderer final : public Renderer {
     CachedTexture& entryFor(const TexturePtr& texture);
     // Uploads up to `rows` more rows; true once the whole picture is in.
     bool uploadRows(CachedTexture& entry, const Texture& texture, int rows);
-    void addQuad(const DrawQuad& q, const CachedTexture& texture, float surfaceHeight);
+    // What of one quad is drawn: its pieces in framePieces_.
+    struct FramePart {
+        const DrawQuad* quad = nullptr;
+        unsigned texture = 0;
+        Blend blend = Blend::Alpha;
+        size_t first = 0, count = 0;
+    };
+    void findVisibleParts(const RenderList& frame);
+    void addPieces(const FramePart& part, float surfaceHeight);
     void drawBatches();
     void bindTexture(unsigned name);
     void setBlend(Blend blend);
@@ -74,6 +84,9 @@ class WebRenderer final : public Renderer {
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
     std::vector<QuadPiece> pieces_;
+    std::vector<FramePart> parts_;
+    std::vector<QuadPiece> framePieces_;
+    Occlusion occlusion_;
     std::unordered_map<uint64_t, CachedTexture> textures_;
     unsigned boundTexture_ = 0;
     Blend blend_ = Blend::Alpha;

@@ -1,9 +1,11 @@
-// The browser renderer draws a quad as the parts of its picture that show anything:
-// drawn that way, a quad must give the same pixels as drawn whole, however it is
-// placed, scaled, turned or flipped. A small software rasteriser draws both.
-#include "engine/backend/web/PictureCoverage.h"
-
+// The browser renderer draws a quad as the parts of its picture that show anything,
+// less what opaque quads above it hide: drawn that way, a frame must give the same
+// pixels as drawn whole, however its quads are placed, scaled, turned or flipped. A
+// small software rasteriser draws both.
 #include <gtest/gtest.h>
+
+#include "engine/backend/web/Occlusion.h"
+#include "engine/backend/web/PictureCoverage.h"
 
 #include <cmath>
 #include <vector>
@@ -28,6 +30,19 @@ std::vector<uint8_t> picture() {
             set(x, y, 90);
         }
     }
+    return rgba;
+}
+
+// A picture opaque but for a soft rim and a transparent border.
+std::vector<uint8_t> card() {
+    std::vector<uint8_t> rgba(size_t(kW) * kH * 4, 0);
+    for (int y = 1; y < kH - 1; ++y) {
+        for (int x = 2; x < kW - 2; ++x) {
+            const bool rim = y < 2 || y >= kH - 2 || x < 3 || x >= kW - 3;
+            rgba[(size_t(y) * kW + x) * 4 + 3] = rim ? 128 : 255;
+        }
+    }
+    rgba[(size_t(40) * kW + 96) * 4 + 3] = 0;  // a hole just past a cell's edge
     return rgba;
 }
 
@@ -74,6 +89,31 @@ std::vector<float> rasterise(const std::vector<QuadPiece>& pieces,
         }
     }
     return out;
+}
+
+struct Layer {
+    std::vector<QuadPiece> pieces;
+    const std::vector<uint8_t>* rgba;
+    float shade;  // the layer's colour, one channel
+};
+
+// The frame's one channel at each pixel centre: each layer blended over those before.
+std::vector<float> composite(const std::vector<Layer>& layers) {
+    std::vector<float> out(160 * 160, 0.5f);
+    for (const Layer& layer : layers) {
+        const std::vector<float> alpha = rasterise(layer.pieces, *layer.rgba);
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] = layer.shade * alpha[i] + out[i] * (1 - alpha[i]);
+        }
+    }
+    return out;
+}
+
+PictureCoverage mapOf(const std::vector<uint8_t>& rgba) {
+    PictureCoverage coverage;
+    coverage.begin(kW, kH);
+    coverage.addRows(rgba.data(), 0, kH);
+    return coverage;
 }
 
 DrawQuad placed(Vec2 origin, Vec2 across, Vec2 up, float u0, float v0, float u1, float v1) {
@@ -160,6 +200,74 @@ TEST(PictureCoverage, LeavesOutWhatIsTransparentAndDrawsOpaqueOrUnmappedPictures
     parts.clear();
     empty.pieces(quad, parts);
     EXPECT_TRUE(parts.empty()) << "a fully transparent picture draws nothing";
+}
+
+TEST(Occlusion, WhatAnOpaqueQuadAboveHidesIsLeftOutWithoutChangingAPixel) {
+    const std::vector<uint8_t> below = picture(), above = card();
+    const std::vector<uint8_t> solid(size_t(kW) * kH * 4, 255);
+    const PictureCoverage belowMap = mapOf(below), aboveMap = mapOf(above), solidMap = mapOf(solid);
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    const struct {
+        const char* name;
+        DrawQuad under, over;
+        bool overSolid = false;
+    } cases[] = {
+        {"over a solid picture", placed({0, 0}, {160, 0}, {0, 160}, 0, 1, 1, 0),
+         placed({7, 11}, {140, 0}, {0, 98}, 0, 1, 1, 0), true},
+        {"a part of it much enlarged", placed({0, 0}, {160, 0}, {0, 160}, 0, 1, 1, 0),
+         placed({0, 0}, {160, 0}, {0, 160}, 0.55f, 0.75f, 0.99f, 0.2f), true},
+        {"enlarged over it", placed({2, 5}, {150, 0}, {0, 105}, 0, 1, 1, 0),
+         placed({10, 20}, {130, 0}, {0, 91}, 0, 1, 1, 0)},
+        {"flipped, over a part", placed({10, 10}, {kW, 0}, {0, kH}, 1, 1, 0, 0),
+         placed({40, 30}, {90, 0}, {0, 63}, 0, 0, 1, 1)},
+        {"over a turned quad", placed({60, 5}, {kW * c, kW * s}, {-kH * s, kH * c}, 0, 1, 1, 0),
+         placed({5, 5}, {150, 0}, {0, 105}, 0, 1, 1, 0)},
+    };
+    for (const auto& each : cases) {
+        const std::vector<uint8_t>& base = each.overSolid ? solid : below;
+        std::vector<QuadPiece> under, over;
+        (each.overSolid ? solidMap : belowMap).pieces(each.under, under);
+        aboveMap.pieces(each.over, over);
+        const std::vector<float> expected = composite({{under, &base, 0.1f}, {over, &above, 0.9f}});
+
+        Occlusion occlusion;
+        occlusion.clear(1.0f);
+        std::vector<QuadPiece> opaque;
+        aboveMap.opaqueParts(each.over, opaque);
+        ASSERT_FALSE(opaque.empty()) << each.name;
+        for (const QuadPiece& p : opaque) {
+            occlusion.add(p);
+        }
+        std::vector<QuadPiece> clipped = under;
+        occlusion.clip(clipped);
+        const std::vector<float> got = composite({{clipped, &base, 0.1f}, {over, &above, 0.9f}});
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            differing += std::abs(expected[i] - got[i]) > 1e-3f;
+        }
+        EXPECT_EQ(differing, 0) << each.name;
+    }
+
+    // Something is left out where the card lies over the picture.
+    std::vector<QuadPiece> under, opaque;
+    const DrawQuad quad = placed({2, 5}, {150, 0}, {0, 105}, 0, 1, 1, 0);
+    belowMap.pieces(quad, under);
+    aboveMap.opaqueParts(placed({10, 20}, {130, 0}, {0, 91}, 0, 1, 1, 0), opaque);
+    Occlusion occlusion;
+    occlusion.clear(1.0f);
+    for (const QuadPiece& p : opaque) {
+        occlusion.add(p);
+    }
+    auto area = [](const std::vector<QuadPiece>& pieces) {
+        float sum = 0;
+        for (const QuadPiece& p : pieces) {
+            sum += std::abs((p.u1 - p.u0) * (p.v1 - p.v0));
+        }
+        return sum;
+    };
+    const float before = area(under);
+    occlusion.clip(under);
+    EXPECT_LT(area(under), before * 0.8f);
 }
 
 }  // namespace
