@@ -114,6 +114,9 @@ class PictureDecoder {
     virtual DecodeResult finish(uint64_t ticket) = 0;
     // Forgets a picture nobody needs any more.
     virtual void cancel(uint64_t ticket) = 0;
+    // Frees pixels nobody needs any more; a large picture's memory goes back to the
+    // system, which a worker can wait for instead of the game thread.
+    virtual void release(std::vector<uint8_t> pixels) { (void)pixels; }
 };
 
 struct TextStyle {

@@ -8,6 +8,34 @@
 
 namespace mx {
 
+namespace {
+
+// A box's picture keeps only its rows down to the last one with ink: the rest is
+// transparent and the picture hangs from the top of the box, so nothing drawn
+// changes, while a tall box of a few lines costs a fraction of its size to upload
+// and to keep.
+void dropEmptyRowsBelow(Image& image) {
+    const size_t rowBytes = size_t(image.width) * 4;
+    int rows = image.height;
+    for (; rows > 1; --rows) {
+        const uint8_t* row = image.rgba.data() + size_t(rows - 1) * rowBytes;
+        bool ink = false;
+        for (size_t x = 3; x < rowBytes && !ink; x += 4) {
+            ink = row[x] != 0;
+        }
+        if (ink) {
+            break;
+        }
+    }
+    if (rows < image.height) {
+        image.height = rows;
+        image.rgba.resize(size_t(rows) * rowBytes);
+        image.rgba.shrink_to_fit();
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<Label> Label::create(const std::string& text, const std::string& fontName,
                                      float fontSize, Size box, TextAlign align) {
     auto label = make<Label>();
@@ -43,6 +71,9 @@ void Label::relayout() {
         style.box = hasBox ? box_ : Size();
         style.align = static_cast<int>(align_);
         Image image = Director::get().text().render(text_, style);
+        if (hasBox && image.hasPixels()) {
+            dropEmptyRowsBelow(image);
+        }
         if (!image.empty()) {
             auto tex = std::make_shared<Texture>();
             tex->id = Texture::nextId();

@@ -40,10 +40,6 @@ Image checkerImage() {
     return img;
 }
 
-void freePixels(Image& image) {
-    std::vector<uint8_t>().swap(image.rgba);
-}
-
 }  // namespace
 
 TextureCache::TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log)
@@ -115,6 +111,7 @@ void TextureCache::clear() {
     }
     textures_.clear();
     toUpload_.clear();
+    toRead_.clear();
 }
 
 void TextureCache::warnRefused(const std::string& file, const std::string& reason) {
@@ -170,11 +167,18 @@ const Image& TextureCache::pixelsNow(const Texture& texture) {
 void TextureCache::uploaded(const Texture& texture) {
     // The renderer's copy is the one drawn; ours would only double the memory.
     if (Entry* entry = find(texture); entry && !entry->texture->placeholder) {
-        freePixels(entry->texture->image);
+        decoder_.release(std::move(entry->texture->image.rgba));
+        entry->texture->image.rgba = {};
     }
 }
 
 void TextureCache::update(Renderer* renderer) {
+    for (int n = 0; n < kPlannedReadsPerFrame && !toRead_.empty(); toRead_.pop_front()) {
+        if (textures_.find(toRead_.front()) == textures_.end()) {
+            load(toRead_.front());
+            ++n;
+        }
+    }
     DecodeResult result;
     while (decoder_.poll(result)) {
         for (auto& [name, entry] : textures_) {
@@ -209,13 +213,14 @@ void TextureCache::afterFrame() {
 
 void TextureCache::screenStarted(const std::string& className) {
     screen_ = className;
+    toRead_.clear();
     auto planned = plan_.find(className);
     if (planned == plan_.end()) {
         return;
     }
     for (const std::string& file : planned->second) {
         if (textures_.find(file) == textures_.end()) {
-            load(file);
+            toRead_.push_back(file);
         }
     }
 }

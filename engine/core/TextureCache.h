@@ -12,6 +12,7 @@
 // is read from the content folder and learned as the game runs.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,6 +32,9 @@ class TextureCache final : public PixelSource {
     static constexpr int kPlaceholderSize = 64;
     // Pixels uploaded ahead of need in one frame (at least a row of one picture).
     static constexpr size_t kUploadBytesPerFrame = size_t(1) << 20;
+    // Planned pictures read and sized in one frame: a screen's plan is taken in over
+    // the frames after it starts, not all in the frame that builds it.
+    static constexpr int kPlannedReadsPerFrame = 4;
     static constexpr const char* kPlanFile = "pictures.plan";
 
     TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log);
@@ -48,7 +52,8 @@ class TextureCache final : public PixelSource {
     // Off: pictures are only sized; their pixels are decoded only when asked for.
     void setWantsPixels(bool on) { wantsPixels_ = on; }
 
-    // `className` starts running: its planned pictures are loaded ahead and kept.
+    // `className` starts running: its planned pictures are read over the next frames,
+    // decoded ahead and kept.
     void screenStarted(const std::string& className);
     // At the end of the next update, drops what no running screen uses.
     void sweepSoon() { sweepDue_ = true; }
@@ -90,7 +95,8 @@ class TextureCache final : public PixelSource {
     uint64_t nextTicket_ = 0;
     std::map<std::string, Entry> textures_;
     std::vector<std::weak_ptr<Texture>> toUpload_;
-    std::string screen_;  // the running screen's class name
+    std::deque<std::string> toRead_;  // the running screen's plan, still to be read
+    std::string screen_;              // the running screen's class name
     std::map<std::string, std::set<std::string>> plan_;
 };
 

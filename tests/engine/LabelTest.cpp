@@ -29,10 +29,21 @@ TEST_F(LabelTest, LabelIsAsLargeAsItsTextAndGrowsWithIt) {
     EXPECT_GT(bold->getContentSize().width, label->getContentSize().width);
 }
 
-TEST_F(LabelTest, BoxedLabelKeepsTheSizeOfItsBox) {
-    auto label = Label::create("A longer text that has to wrap inside its box", "", 20,
-                               Size{200, 150}, TextAlign::Center);
+// The text starts at the box's top; its picture is no taller than the lines in it.
+TEST_F(LabelTest, BoxedLabelKeepsTheSizeOfItsBoxAndHangsItsTextFromTheTop) {
+    auto scene = Scene::create();
+    auto* label = scene->addChild(Label::create("A longer text that has to wrap inside its box", "",
+                                                20, Size{200, 150}, TextAlign::Center));
+    label->setPosition(100, 100);
     EXPECT_EQ(label->getContentSize(), (Size{200, 150}));
+    director().runWithScene(scene);
+    frames(1);
+    ASSERT_EQ(director().lastFrame().quads.size(), 1u);
+    const DrawQuad& q = director().lastFrame().quads[0];
+    EXPECT_FLOAT_EQ(q.corners[3].y, 175) << "the box's top edge";
+    EXPECT_GT(q.corners[3].y - q.corners[0].y, 40) << "two lines at least";
+    EXPECT_LT(q.corners[3].y - q.corners[0].y, 110) << "no empty rows below the text";
+
     label->setString("short");
     EXPECT_EQ(label->getContentSize(), (Size{200, 150}));
 }

@@ -2,6 +2,7 @@
 // pixel by pixel (placement with y up, rotation, texture orientation, blending).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -185,6 +186,45 @@ TEST_F(SdlRendererTest, UploadedTexturesAreReleasedOnceTheirPictureIsGone) {
         renderer->present(frame);
     }
     EXPECT_EQ(renderer->cachedTextureCount(), 1u);
+}
+
+// A picture too large for one texture is held in bands of rows; drawn whole, or a
+// slice of it magnified across a band's edge, it shows what one texture would: every
+// row in its place and filtering that runs on smoothly over the edge.
+TEST_F(SdlRendererTest, ATallPictureIsDrawnWholeAndSmoothAcrossItsBands) {
+    constexpr int kW = 200, kH = 1200;
+    std::vector<uint8_t> rgba(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * kW + x) * 4];
+            p[0] = uint8_t(std::clamp((y - 200) * 4, 0, 255));  // steep over rows 200..263
+            p[1] = y < kH / 2 ? 255 : 0;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    auto tall = makeTexture(kW, kH, std::move(rgba));
+    frame.clearColor = {0, 0, 255};
+
+    frame.add(rect(tall, 0, 0, 200, 100, {255, 255, 255, 255}));
+    Image whole = shoot();
+    EXPECT_RGB_NEAR(whole, 100, 2, 0, 255, 0);  // the top row at the top
+    EXPECT_RGB_NEAR(whole, 100, 40, 255, 255, 0);
+    EXPECT_RGB_NEAR(whole, 100, 60, 255, 0, 0);
+    EXPECT_RGB_NEAR(whole, 100, 98, 255, 0, 0);
+
+    // Rows 230..260 over the frame's 100 rows: a band's edge lies in between.
+    frame.quads.clear();
+    DrawQuad slice = rect(tall, 0, 0, 200, 100, {255, 255, 255, 255});
+    slice.v0 = 260.0f / kH;  // the bottom edge
+    slice.v1 = 230.0f / kH;  // the top edge
+    frame.add(slice);
+    Image magnified = shoot();
+    for (int y = 0; y < 100; ++y) {
+        const float row = 230 + (y + 0.5f) * 0.3f - 0.5f;  // between texel centres
+        EXPECT_NEAR(at(magnified, 100, y).r, (row - 200) * 4, 2.5) << "view row " << y;
+        EXPECT_EQ(at(magnified, 100, y).b, 0) << "nothing left uncovered, view row " << y;
+    }
 }
 
 TEST_F(SdlRendererTest, AScreenshotToAnUnwritablePathFails) {

@@ -1,7 +1,9 @@
 // Picture decoding on a few worker threads. Jobs wait in a queue; finished pictures
 // wait in another until the game thread polls them. A picture the game thread needs
 // at once is taken from the queue and decoded on that thread, or, when a worker has
-// already begun it, awaited (never longer than that one decode).
+// already begun it, awaited (never longer than that one decode). Pixels the game
+// thread is done with are freed here too: giving a large picture back to the system
+// takes a while.
 #include <malloc.h>
 
 #include <algorithm>
@@ -23,7 +25,7 @@ class ThreadedDecoder final : public PictureDecoder {
         : codec_(std::move(codec)) {
         // Picture buffers are large and made on other threads: kept out of the heap's
         // arenas, they go back to the system when freed instead of staying resident.
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
         for (unsigned i = 0; i < threads; ++i) {
             workers_.emplace_back([this] { work(); });
         }
@@ -86,6 +88,14 @@ class ThreadedDecoder final : public PictureDecoder {
         }
     }
 
+    void release(std::vector<uint8_t> pixels) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            toFree_.push_back(std::move(pixels));
+        }
+        wake_.notify_one();
+    }
+
     void cancel(uint64_t ticket) override {
         std::lock_guard<std::mutex> lock(mutex_);
         auto match = [&](const auto& x) { return x.ticket == ticket; };
@@ -107,9 +117,17 @@ class ThreadedDecoder final : public PictureDecoder {
     void work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+            wake_.wait(lock, [&] { return stopping_ || !queued_.empty() || !toFree_.empty(); });
             if (stopping_) {
                 return;
+            }
+            if (!toFree_.empty()) {
+                std::vector<std::vector<uint8_t>> freed;
+                freed.swap(toFree_);
+                lock.unlock();
+                freed.clear();
+                lock.lock();
+                continue;
             }
             DecodeJob job = std::move(queued_.front());
             queued_.pop_front();
@@ -137,6 +155,7 @@ class ThreadedDecoder final : public PictureDecoder {
     std::vector<uint64_t> busy_;  // tickets on a worker now
     std::vector<uint64_t> cancelled_;
     std::deque<DecodeResult> done_;
+    std::vector<std::vector<uint8_t>> toFree_;  // pixels to give back, off the game thread
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

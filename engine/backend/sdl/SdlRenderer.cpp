@@ -20,12 +20,34 @@ constexpr uint64_t kEvictEveryFrames = 60;
 constexpr size_t kMaxCachedBytes = size_t(256) << 20;
 // A frame that changed less than this share of the surface is drawn in part.
 constexpr double kMostOfTheFrame = 0.5;
+// The most bytes one tile of a picture holds: well under the size from which the heap
+// gives a block pages of its own, so that making and freeing tiles reuses the heap's
+// memory instead of faulting in and unmapping fresh pages (a picture of 768 x 1306 as
+// one texture costs a software driver 2 ms to make and a quarter of that to free).
+constexpr size_t kTileBytes = kOwnPagesFrom * 3 / 4;
 
 int toPixels(float v) {
     return std::max(1, int(std::lround(v)));
 }
 
 }  // namespace
+
+// Bands of rows of at most kTileBytes with their border rows; one tile for a picture
+// that fits in one.
+std::vector<SdlRenderer::Tile> SdlRenderer::tilesFor(int w, int h) {
+    std::vector<Tile> tiles;
+    const int band = std::max(1, int(kTileBytes / (size_t(w) * 4)) - 2);
+    if (h <= band + 2) {
+        tiles.push_back({nullptr, 0, h, 0, h});
+        return tiles;
+    }
+    for (int from = 0; from < h; from += band) {
+        const int to = std::min(h, from + band);
+        const int first = std::max(0, from - 1), last = std::min(h, to + 1);
+        tiles.push_back({nullptr, from, to, first, last - first});
+    }
+    return tiles;
+}
 
 SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow)
     : window_(window), renderer_(renderer), ownsWindow_(ownsWindow) {
@@ -158,23 +180,15 @@ SdlRenderer::CachedTexture& SdlRenderer::entryFor(const TexturePtr& texture) {
         return it->second;
     }
     const Image& img = pixelsOf(*texture);
-    SDL_Texture* t = nullptr;
-    if (img.hasPixels()) {
-        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                              img.width, img.height);
-        if (t != nullptr) {
-            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        } else {
-            logWarning("[render] cannot upload " + texture->name + " (" +
-                       std::to_string(img.width) + " x " + std::to_string(img.height) +
-                       "): " + SDL_GetError());
-        }
-    }
-    // A failed upload is remembered as null so that it is not retried every frame.
-    const size_t bytes = t ? img.rgba.size() : 0;
     CachedTexture& e = textures_[texture->id];
-    e = CachedTexture{t, texture, frameNumber_, bytes, t ? 0 : img.height, t ? img.height : 0};
-    cachedBytes_ += bytes;
+    e = CachedTexture{{}, texture, frameNumber_, 0, 0, 0};
+    if (img.hasPixels()) {
+        // The tiles' textures are made as their rows are uploaded.
+        e.tiles = tilesFor(img.width, img.height);
+        e.rows = img.height;
+        e.bytes = img.rgba.size();
+        cachedBytes_ += e.bytes;
+    }
     return e;
 }
 
@@ -202,11 +216,33 @@ bool SdlRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows)
         e.rowsUploaded = e.rows;  // nothing that fits to upload
         return true;
     }
-    const int n = std::min(rows, e.rows - e.rowsUploaded);
-    const SDL_Rect band{0, e.rowsUploaded, img.width, n};
-    SDL_UpdateTexture(e.texture, &band, img.rgba.data() + size_t(e.rowsUploaded) * img.width * 4,
-                      img.width * 4);
-    e.rowsUploaded += n;
+    const int from = e.rowsUploaded, to = std::min(e.rows, from + rows);
+    for (Tile& tile : e.tiles) {
+        const int a = std::max(from, tile.first), b = std::min(to, tile.first + tile.rows);
+        if (a >= b) {
+            continue;
+        }
+        if (tile.texture == nullptr) {
+            tile.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, img.width, tile.rows);
+            if (tile.texture == nullptr) {
+                // Remembered as failed, so that it is not tried again every frame.
+                logWarning("[render] cannot upload " + texture.name + " (" +
+                           std::to_string(img.width) + " x " + std::to_string(img.height) +
+                           "): " + SDL_GetError());
+                destroyTiles(e);
+                cachedBytes_ -= e.bytes;
+                e.bytes = 0;
+                e.rowsUploaded = e.rows;
+                return true;
+            }
+            SDL_SetTextureScaleMode(tile.texture, SDL_ScaleModeLinear);
+        }
+        const SDL_Rect band{0, a - tile.first, img.width, b - a};
+        SDL_UpdateTexture(tile.texture, &band, img.rgba.data() + size_t(a) * img.width * 4,
+                          img.width * 4);
+    }
+    e.rowsUploaded = to;
     if (e.rowsUploaded < e.rows) {
         return false;
     }
@@ -216,11 +252,20 @@ bool SdlRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows)
     return true;
 }
 
-SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
+const SdlRenderer::CachedTexture* SdlRenderer::textureFor(const TexturePtr& texture) {
     CachedTexture& e = entryFor(texture);
     e.lastUsed = frameNumber_;
     uploadRows(e, *texture, e.rows);
-    return e.texture;
+    return e.tiles.empty() ? nullptr : &e;
+}
+
+void SdlRenderer::destroyTiles(CachedTexture& e) {
+    for (Tile& tile : e.tiles) {
+        if (tile.texture) {
+            SDL_DestroyTexture(tile.texture);
+        }
+    }
+    e.tiles.clear();
 }
 
 bool SdlRenderer::preload(const TexturePtr& texture, size_t& budget) {
@@ -293,7 +338,7 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
     SDL_Texture* batchTexture = nullptr;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
     const Texture* lastPicture = nullptr;
-    SDL_Texture* lastTexture = nullptr;
+    const CachedTexture* lastTexture = nullptr;
     for (size_t n = 0; n < next_.size(); ++n) {
         const ShownQuad& s = next_[n];
         if (!s.box.overlaps(area)) {
@@ -305,8 +350,7 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
             lastPicture = q.texture.get();
             lastTexture = textureFor(q.texture);
         }
-        SDL_Texture* t = lastTexture;
-        if (t == nullptr) {
+        if (lastTexture == nullptr) {
             continue;
         }
         // An opaque picture drawn fully opaque covers what is below: no blending, which
@@ -315,23 +359,54 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
                                     : q.color.a == 255 && q.texture->image.opaque
                                         ? SDL_BLENDMODE_NONE
                                         : SDL_BLENDMODE_BLEND;
-        if (t != batchTexture || blend != batchBlend) {
-            flush(batchTexture, batchBlend);
-            batchTexture = t;
-            batchBlend = blend;
-        }
-        const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
-        const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
-        const int base = int(vertices_.size());
-        for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(SDL_Vertex{s.xy[i], c, uv[i]});
-        }
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-            indices_.push_back(base + i);
+        for (const Tile& tile : lastTexture->tiles) {
+            if (tile.texture != batchTexture || blend != batchBlend) {
+                flush(batchTexture, batchBlend);
+                batchTexture = tile.texture;
+                batchBlend = blend;
+            }
+            addQuad(s, q, tile, lastTexture->rows);
         }
     }
     flush(batchTexture, batchBlend);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::addQuad(const ShownQuad& s, const DrawQuad& q, const Tile& tile,
+                          int pictureRows) {
+    const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
+    const int base = int(vertices_.size());
+    if (tile.from == 0 && tile.to == pictureRows) {
+        const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
+        for (int i = 0; i < 4; ++i) {
+            vertices_.push_back(SDL_Vertex{s.xy[i], c, uv[i]});
+        }
+    } else {
+        // The band of the quad between the tile's first and last drawn rows: its
+        // edges cut across the quad's sides, which run from v0 to v1.
+        const float rows = float(pictureRows);
+        const float lo = std::max(std::min(q.v0, q.v1), float(tile.from) / rows);
+        const float hi = std::min(std::max(q.v0, q.v1), float(tile.to) / rows);
+        if (lo >= hi || q.v0 == q.v1) {
+            return;
+        }
+        auto along = [&](int a, int b, float v) {
+            const float t = (v - q.v0) / (q.v1 - q.v0);
+            return SDL_FPoint{s.xy[a].x + (s.xy[b].x - s.xy[a].x) * t,
+                              s.xy[a].y + (s.xy[b].y - s.xy[a].y) * t};
+        };
+        auto inTile = [&](float v) { return (v * rows - float(tile.first)) / float(tile.rows); };
+        const SDL_FPoint xy[4] = {along(0, 3, lo), along(1, 2, lo), along(1, 2, hi),
+                                  along(0, 3, hi)};
+        const SDL_FPoint uv[4] = {
+            {q.u0, inTile(lo)}, {q.u1, inTile(lo)}, {q.u1, inTile(hi)}, {q.u0, inTile(hi)}};
+        for (int i = 0; i < 4; ++i) {
+            vertices_.push_back(SDL_Vertex{xy[i], c, uv[i]});
+        }
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        indices_.push_back(base + i);
+    }
 }
 
 // Plain bars around the surface, and nothing of the game outside it: pictures that
@@ -486,11 +561,9 @@ Size SdlRenderer::surfaceSize() const {
 
 void SdlRenderer::evict() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        const CachedTexture& e = it->second;
+        CachedTexture& e = it->second;
         if (e.source.expired()) {
-            if (e.texture) {
-                SDL_DestroyTexture(e.texture);
-            }
+            destroyTiles(e);
             cachedBytes_ -= e.bytes;
             it = textures_.erase(it);
         } else {
@@ -508,9 +581,7 @@ void SdlRenderer::evict() {
         if (oldest == textures_.end()) {
             break;  // everything is in this frame
         }
-        if (oldest->second.texture) {
-            SDL_DestroyTexture(oldest->second.texture);
-        }
+        destroyTiles(oldest->second);
         cachedBytes_ -= oldest->second.bytes;
         textures_.erase(oldest);
     }
@@ -518,9 +589,7 @@ void SdlRenderer::evict() {
 
 void SdlRenderer::dropTextures() {
     for (auto& [id, e] : textures_) {
-        if (e.texture) {
-            SDL_DestroyTexture(e.texture);
-        }
+        destroyTiles(e);
     }
     textures_.clear();
     cachedBytes_ = 0;

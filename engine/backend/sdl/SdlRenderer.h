@@ -74,8 +74,17 @@ class SdlRenderer final : public Renderer {
     size_t drawCalls() const { return drawCalls_; }
 
   private:
+    // A large picture is held as a column of tiles, each a texture of a band of its
+    // rows, so that no frame makes or frees much texture memory at once. A tile holds
+    // one row more above and below the rows it draws (where the picture has them), so
+    // that filtering across a seam reads the same pixels as in one texture.
+    struct Tile {
+        SDL_Texture* texture = nullptr;  // made when its first row is uploaded
+        int from = 0, to = 0;            // the picture rows it draws
+        int first = 0, rows = 0;         // the picture rows it holds
+    };
     struct CachedTexture {
-        SDL_Texture* texture = nullptr;
+        std::vector<Tile> tiles;              // none: the upload failed
         std::weak_ptr<const Texture> source;  // expired: the picture is gone
         uint64_t lastUsed = 0;                // frame number
         size_t bytes = 0;
@@ -96,12 +105,18 @@ class SdlRenderer final : public Renderer {
     void drawWhole(const RenderList& frame);
     // Draws the quads that touch `area`, clipped to it; `fill` clears it first.
     void drawQuads(const RenderList& frame, const PixelRect& area, bool fill);
-    SDL_Texture* textureFor(const TexturePtr& texture);
+    // The picture's tiles, whole; null when it cannot be drawn.
+    const CachedTexture* textureFor(const TexturePtr& texture);
     CachedTexture& entryFor(const TexturePtr& texture);
+    // Appends the part of quad `s` that `tile` draws.
+    void addQuad(const ShownQuad& s, const DrawQuad& q, const Tile& tile, int pictureRows);
     const Image& pixelsOf(const Texture& texture);
     PixelSource* pixelSource() const;
-    // Uploads up to `rows` more rows; true once the picture is whole.
+    // Uploads up to `rows` more rows, making the tiles they reach; true once the
+    // picture is whole.
     bool uploadRows(CachedTexture& e, const Texture& texture, int rows);
+    static std::vector<Tile> tilesFor(int w, int h);
+    static void destroyTiles(CachedTexture& e);
     void flush(SDL_Texture* texture, SDL_BlendMode blend);
     void evict();
     void dropTextures();
