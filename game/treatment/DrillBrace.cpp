@@ -62,11 +62,10 @@ static_assert(std::size(kDrillSpotRows) == DrillBrace::kDrillSpots);
 static_assert(std::size(kLaserSpotRows) == DrillBrace::kLaserSpots);
 static_assert(std::size(kInjectionSpotRows) == DrillBrace::kInjectionSpots);
 
-// The hint: right of and below the portrait's centre, in portrait widths and heights.
+// The hints, shown while a tool is dragged.
 constexpr const char* kDrillHint = "drillHInt.png";
 constexpr const char* kInjectionHint = "injectionHint.png";
 constexpr const char* kLaserHint = "lazerHint.png";
-constexpr mx::Vec2 kHintAt{0.3f, -0.1f};
 
 // Sounds and effects.
 constexpr const char* kMotorSound = "motor.mp3";
@@ -158,10 +157,9 @@ void DrillBrace::creatGameScreen() {
     characterScale_ = character_->getScale();
     createTools();
     createSpots();
-    toolHint_ = addScaledSprite(this, kDrillHint, kHintZ, {});
-    const mx::Size c = character_->getBoundingBox().size;
-    toolHint_->setPosition(character_->getPositionX() + kHintAt.x * c.width,
-                           character_->getPositionY() + kHintAt.y * c.height);
+    // The hint comes up where the forward button will: that corner is free while a tool
+    // is dragged, and the teeth, however far a held tool zooms them, never reach it.
+    toolHint_ = addScaledSprite(this, kDrillHint, kHintZ, forwardButton_->getPosition());
     toolHint_->setVisible(false);
     startBlinkingAndTools();
 }

@@ -197,6 +197,13 @@ mx::Vec2 TreatmentScreen::trayPoint(float fx, float fy) const {
     return {tray_->getPositionX() + fx * s.width, tray_->getPositionY() + fy * s.height};
 }
 
+float TreatmentScreen::trayRim() const {
+    // The tray picture's clear band above its rim, a fraction of its height.
+    constexpr float kClearAboveRim = 0.06f;
+    const mx::Rect tray = tray_->getBoundingBox();
+    return tray.maxY() - kClearAboveRim * tray.size.height;
+}
+
 void TreatmentScreen::after(std::string_view key, float delay, std::function<void()> fn) {
     scheduleOnce(key, std::move(fn), delay);
 }

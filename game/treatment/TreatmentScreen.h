@@ -113,6 +113,8 @@ class TreatmentScreen : public mx::Layer {
     void startBlinkingAndTools();
     // The tray's position plus fractions of its width and height.
     mx::Vec2 trayPoint(float fx, float fy) const;
+    // The height of the tray's rim on the screen (its picture is clear above it).
+    float trayRim() const;
 
     // ---- timers and moves ----
     void after(std::string_view key, float delay, std::function<void()> fn);

@@ -162,10 +162,8 @@ void WireBrace::creatGameScreen() {
     // that it keeps clear of both however far the close-up is zoomed.
     const float teethBottom =
         mouthCentre_.y - 0.5f * mouth_->getContentSize().height * character_->getScale();
-    const mx::Rect tray = tray_->getBoundingBox();
-    const float trayRim = tray.maxY() - wire::kTrayRimBelowTop * tray.size.height;
     toolHint_ = addScaledSprite(this, wire::kGlueTool.hint, kHintZ,
-                                {wire::kHintX * winSize_.width, 0.5f * (teethBottom + trayRim)});
+                                {wire::kHintX * winSize_.width, 0.5f * (teethBottom + trayRim())});
     toolHint_->setVisible(false);
 
     // The close-up shows no eyes: there is nothing to place on it.

@@ -161,9 +161,7 @@ inline constexpr float kTeethWidthAtMost = 0.8f;
 // ---- the rest ----
 
 inline constexpr int kGlueOverlayOpacity = 175;
-inline constexpr float kHintX = 0.85f;  // a fraction of the window's width
-// The tray picture's clear band above its rim, a fraction of its height.
-inline constexpr float kTrayRimBelowTop = 0.06f;
+inline constexpr float kHintX = 0.85f;                 // a fraction of the window's width
 inline constexpr mx::Vec2 kForwardAt{652.8f, 870.4f};  // on the 768 x 1024 reference
 // The completion sparkles: the glue tube's arrival, the hook tool's turn, the wires laid.
 inline constexpr mx::Vec2 kSparkles[] = {{-0.2f, 0.6f}, {0.2f, 0.6f}, {0.0f, 0.3f}};

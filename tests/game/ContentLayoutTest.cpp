@@ -240,6 +240,19 @@ TEST_P(DrillLayout, ToolsCanBeGrabbedInTheTrayAndTheirTipsReachEverySpot) {
     }
 }
 
+TEST_P(DrillLayout, TheToolHintNeverCoversTheZoomedTeeth) {
+    open(1, 1);
+    holdTheDrill();
+    const mx::Rect window{0, 0, float(win.width), float(win.height)};
+    const mx::Rect hint = play::screenBox(screen->toolHint());
+    const mx::Rect teeth = play::screenBox(screen->mouth());
+    EXPECT_TRUE(window.containsPoint({hint.minX(), hint.minY()}) &&
+                window.containsPoint({hint.maxX(), hint.maxY()}))
+        << "hint " << str(hint);
+    EXPECT_GE(hint.minY() - teeth.maxY(), 0.1f * hint.size.height)
+        << "hint " << str(hint) << ", teeth " << str(teeth);
+}
+
 TEST_P(DrillLayout, TheForwardButtonComesUpOnPlainWall) {
     open(1, 1);
     const mx::Sprite* room = nullptr;
