@@ -246,9 +246,10 @@ def spots_of(tree, texture):
     return [n for n in walk(tree) if n.get("texture") == texture]
 
 
-def drill_use(game, texture, spots, moves, shots=None, label=None):
-    """Holds the tool, lets the zoom settle, then works each of `spots` (textures with an
-    index) `moves` times, shooting once on the way, and lets go."""
+def drill_use(game, texture, spots, moves, shots=None, label=None, held=None):
+    """Holds the tool, lets the zoom settle (shooting it held, with its hint, as `held`),
+    then works each of `spots` (textures with an index) `moves` times, shooting once on
+    the way, and lets go."""
     tool = tool_node(game.tree(), texture)
     if not tool or not tool["shown"]:
         return False
@@ -258,6 +259,11 @@ def drill_use(game, texture, spots, moves, shots=None, label=None):
     game.frame()
     game.step(0.4)
     last = grab
+    if shots and held:
+        last = (grab[0], grab[1] - 20)
+        game.touch("moved", *last)
+        game.step(0.1)
+        shots(held)
     for spot_texture, index in spots:
         tree = game.tree()
         tool = tool_node(tree, texture)
@@ -288,7 +294,7 @@ def play_drilling(game, shots):
     game.step(1.6)
     shots("tools")
     drill_use(game, "drill.png", [("drill-infection.png", 0), ("drill-infection-2.png", 0),
-                                  ("drill-infection-3.png", 0)], 1, shots, "drilling")
+                                  ("drill-infection-3.png", 0)], 1, shots, "drilling", "drill-held")
     game.step(1.2)
     shots("drilled")
     drill_use(game, "injection1.png", [("injection-dirt1.png", 0)], 1)
