@@ -1,5 +1,6 @@
 // Figures taken from programs of their own: start-up to the first presented frame
-// against a minimal SDL program, and the CPU an idle title screen uses in a window.
+// against a minimal SDL program, and the CPU an idle title screen uses in a window
+// (the offscreen driver's, and an X11 one on Xvfb where there is Xvfb).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -160,16 +161,18 @@ void startupRows(const Options& o) {
         "<= 1.5x", s.median <= 1.5);
 }
 
-void idleRows(const Options& o) {
+namespace {
+
+// The CPU share of one core that the title screen left alone uses, in a window of the
+// video driver the environment names; empty when the program did not start.
+std::vector<double> idleShares(const Options& o, const std::vector<std::string>& env) {
     const std::string data = freshDataDir();
-    pid_t pid =
-        spawn({binDir() + "/molarix", "--data-dir", data, "--size", "768x1024"}, kOffscreen, -1);
+    pid_t pid = spawn({binDir() + "/molarix", "--data-dir", data, "--size", "768x1024"}, env, -1);
+    std::vector<double> shares;
     if (pid <= 0) {
-        row("idle title screen in a window", "the program did not start", "", false);
-        return;
+        return shares;
     }
     std::this_thread::sleep_for(std::chrono::seconds(o.quick ? 2 : 4));
-    std::vector<double> shares;
     for (int r = 0; r < (o.quick ? 1 : o.repeats); ++r) {
         const double c0 = cpuSeconds(pid), t0 = nowSeconds();
         std::this_thread::sleep_for(std::chrono::seconds(o.quick ? 1 : 2));
@@ -179,9 +182,57 @@ void idleRows(const Options& o) {
     int status = 0;
     waitpid(pid, &status, 0);
     std::filesystem::remove_all(data);
+    return shares;
+}
+
+void idleRow(const std::string& where, const std::vector<double>& shares) {
+    if (shares.empty()) {
+        row("idle title screen in " + where, "the program did not start", "", false);
+        return;
+    }
     const Stats s = stats(shares);
-    row("idle title screen in a window, share of one core", show(s, 1) + " %", "<= 10 %",
+    row("idle title screen in " + where + ", share of one core", show(s, 1) + " %", "<= 10 %",
         s.median <= 10);
+}
+
+// An X server of its own (Xvfb, software GL) for the window a desktop player gets:
+// double-buffered GLX, unlike the offscreen driver's. Its display number, or -1.
+int startXvfb(pid_t& server) {
+    int fds[2];
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
+        return -1;
+    }
+    server = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                    "1024x1280x24", "-nolisten", "tcp"},
+                   {}, -1);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    return server > 0 && !number.empty() ? std::atoi(number.c_str()) : -1;
+}
+
+}  // namespace
+
+void idleRows(const Options& o) {
+    idleRow("a window", idleShares(o, kOffscreen));
+    pid_t server = -1;
+    const int display = startXvfb(server);
+    if (display < 0) {
+        note("idle title screen in an X11 window: no Xvfb here");
+    } else {
+        idleRow("an X11 window (Xvfb)",
+                idleShares(o, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                               "DISPLAY=:" + std::to_string(display)}));
+    }
+    if (server > 0) {
+        kill(server, SIGTERM);
+        int status = 0;
+        waitpid(server, &status, 0);
+    }
 }
 
 }  // namespace bench

@@ -51,6 +51,7 @@ std::vector<SdlRenderer::Tile> SdlRenderer::tilesFor(int w, int h) {
 
 SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow)
     : window_(window), renderer_(renderer), ownsWindow_(ownsWindow) {
+    probeGl();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -167,6 +168,7 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
     SDL_DestroyWindow(window_);
     window_ = window;
     renderer_ = r;
+    probeGl();
     keep_ = Keep::Unknown;
     redrawDue_ = true;
     glFinishChecked_ = false;
@@ -450,9 +452,9 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
                             now.clearColor.g == shownFrame_.clearColor.g &&
                             now.clearColor.b == shownFrame_.clearColor.b;
     if (keep_ == Keep::Unknown) {
-        keep_ = keptFrame_ == KeptFrame::None                             ? Keep::Whole
-                : keptFrame_ == KeptFrame::Auto && windowKeepsItsPixels() ? Keep::InPlace
-                                                                          : Keep::InTexture;
+        keep_ = keptFrame_ == KeptFrame::None                      ? Keep::Whole
+                : keptFrame_ == KeptFrame::Auto && singleBuffered_ ? Keep::InPlace
+                                                                   : Keep::InTexture;
     }
     bool whole = redrawDue_ || !sameOutput;
     changed_.clear();
@@ -506,13 +508,25 @@ void SdlRenderer::setKeptFrame(KeptFrame where) {
 
 // A single-buffered GL window draws straight into what is shown: its pixels stay as
 // they are until drawn over. A double-buffered one may show another buffer next.
-bool SdlRenderer::windowKeepsItsPixels() const {
+void SdlRenderer::probeGl() {
     const char* name = driverName();
+    singleBuffered_ = drawsOnCpu_ = false;
     if (std::strcmp(name, "opengl") != 0 && std::strncmp(name, "opengles", 8) != 0) {
-        return false;
+        return;
     }
     int doubleBuffered = 1;
-    return SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffered) == 0 && doubleBuffered == 0;
+    singleBuffered_ =
+        SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffered) == 0 && doubleBuffered == 0;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* gl = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    drawsOnCpu_ = gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe") ||
+                         std::strstr(gl, "Software Rasterizer"));
+}
+
+bool SdlRenderer::prefersSingleBuffer() const {
+    return keptFrame_ == KeptFrame::Auto && !singleBuffered_ && drawsOnCpu_;
 }
 
 // The kept frame has the output's size; a new one is drawn whole first.

@@ -48,6 +48,9 @@ class SdlRenderer final : public Renderer {
     };
     // Auto in a window, None offscreen.
     void setKeptFrame(KeptFrame where);
+    // The frame would be kept in a texture and copied whole at every frame by a driver
+    // that draws on the CPU: a single-buffered window would serve it better.
+    bool prefersSingleBuffer() const;
     // The next frame is drawn whole, as after the window was uncovered.
     void redrawWhole() { redrawDue_ = true; }
     // In a window, frames that would draw exactly what is shown are not drawn.
@@ -100,7 +103,8 @@ class SdlRenderer final : public Renderer {
     bool render(const RenderList& frame, bool always);
     void layOut(const RenderList& frame);
     bool keptFrameFits();
-    bool windowKeepsItsPixels() const;
+    // What the GL context is like, read while it is current (just made).
+    void probeGl();
     void dropKeptFrame();
     void drawWhole(const RenderList& frame);
     // Draws the quads that touch `area`, clipped to it; `fill` clears it first.
@@ -152,6 +156,8 @@ class SdlRenderer final : public Renderer {
     std::vector<ShownQuad> shown_, next_;
     ChangedArea changed_;
 
+    bool singleBuffered_ = false;  // what is drawn stays shown until drawn over
+    bool drawsOnCpu_ = false;      // a software GL driver
     KeptFrame keptFrame_ = KeptFrame::None;
     enum class Keep { Unknown, Whole, InPlace, InTexture } keep_ = Keep::Unknown;
     SDL_Texture* kept_ = nullptr;  // the shown frame, when kept in a texture

@@ -30,9 +30,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, std::string& e
         return nullptr;
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    w->window_ =
-        SDL_CreateWindow("Molarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+    // Shown once its renderer is made: the window may be made again for it.
+    w->window_ = openWindow(width, height);
     if (w->window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;  // the destructor quits video again
@@ -40,9 +39,41 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, std::string& e
     return w;
 }
 
+SDL_Window* SdlWindow::openWindow(int width, int height) {
+    return SDL_CreateWindow(
+        "Molarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+}
+
 bool SdlWindow::createRenderer(std::string& error) {
-    if (!renderer_) {
-        renderer_ = SdlRenderer::forWindow(window_, error);
+    if (renderer_) {
+        return true;
+    }
+    renderer_ = SdlRenderer::forWindow(window_, error);
+    if (renderer_ && renderer_->prefersSingleBuffer()) {
+        // A driver that draws on the CPU would copy the whole kept frame over a
+        // double-buffered window at every frame; a single-buffered window keeps what
+        // it shows, and only what changes is drawn.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0);
+        SDL_Window* single = openWindow(w, h);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (single) {
+            renderer_.reset();
+            std::string ignored;
+            renderer_ = SdlRenderer::forWindow(single, ignored);
+            if (renderer_) {
+                SDL_DestroyWindow(window_);
+                window_ = single;
+            } else {
+                SDL_DestroyWindow(single);  // the double-buffered window stays
+                renderer_ = SdlRenderer::forWindow(window_, error);
+            }
+        }
+    }
+    if (renderer_) {
+        SDL_ShowWindow(window_);
     }
     return renderer_ != nullptr;
 }

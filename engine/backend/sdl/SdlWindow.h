@@ -59,6 +59,7 @@ class SdlWindow {
     // drawing surface's size. Null with `error` when there is no display.
     [[nodiscard]] static std::unique_ptr<SdlWindow> open(int width, int height, std::string& error);
     // False with `error` when no renderer can draw into the window.
+    // The window is shown then.
     bool createRenderer(std::string& error);
     bool hasRenderer() const { return renderer_ != nullptr; }
     // The usable area of the main display in window units; false when unknown (no
@@ -84,6 +85,7 @@ class SdlWindow {
 
   private:
     SdlWindow() = default;
+    static SDL_Window* openWindow(int width, int height);
     void handle(const SDL_Event& e, Handler& handler);
     void setBackground(bool on, Handler& handler);
     void toPixels(float& x, float& y) const;
