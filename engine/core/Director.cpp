@@ -181,7 +181,9 @@ void Director::runWithScene(ScenePtr scene) {
     }
     running_ = std::move(scene);
     running_->onEnter();
-    screenStarted();
+    // What the first screen will want later is loaded once its first frame is shown: at
+    // start-up the workers and the CPU go to that frame first.
+    firstScreenStartDue_ = true;
     emitScene(running_.get());
 }
 
@@ -339,6 +341,10 @@ void Director::runFrame(double dt) {
         renderer_->present(frame_);
     }
     textures_->afterFrame();
+    if (firstScreenStartDue_) {
+        firstScreenStartDue_ = false;
+        screenStarted();
+    }
 }
 
 void Director::buildFrame(RenderList& out) const {

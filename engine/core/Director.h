@@ -202,6 +202,7 @@ class Director {
     ScenePtr next_;
     std::optional<Change> afterFade_;
     bool changeAskedThisFrame_ = false;
+    bool firstScreenStartDue_ = false;  // the first screen's pictures for later
     std::optional<Transition> transition_;
     std::atomic<bool> ended_{false};  // read by molarix_has_ended from any thread
     bool animating_ = true;
