@@ -399,7 +399,12 @@ bool Store::contains(const std::string& key) const {
 }
 
 void Store::write(const std::string& key, StoreValue value) {
-    if (db_ && upsert_) {
+    // The value it already has changes nothing in the file: no commit, and nothing for
+    // the next flush to sync (a screen that sets a key on every visit costs nothing).
+    auto it = values_.find(key);
+    const bool same = it != values_.end() && it->second.type == value.type &&
+                      it->second.text == value.text && unsaved_.count(key) == 0;
+    if (db_ && upsert_ && !same) {
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(upsert_, 2, typeCode(value.type));
         sqlite3_bind_text(upsert_, 3, value.text.data(), static_cast<int>(value.text.size()),
@@ -416,14 +421,22 @@ void Store::write(const std::string& key, StoreValue value) {
             log_.warnf("[store] writing works again (%s)", key.c_str());
         }
         writeFailing_ = rc != SQLITE_DONE;
+        if (writeFailing_) {
+            unsaved_.insert(key);
+        } else {
+            unsaved_.erase(key);
+        }
+        unflushed_ = true;
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
+    } else if (!same) {
+        unsaved_.insert(key);  // kept in memory only, for now
     }
     values_[key] = std::move(value);
 }
 
 void Store::flush() {
-    if (db_) {
+    if (db_ && unflushed_) {
         // Full syncing for the checkpoint: the journal and then the database file reach
         // the disk before it returns.
         sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -431,6 +444,7 @@ void Store::flush() {
         if (rc != SQLITE_OK) {
             log_.warnf("[store] flush failed: %s", sqlite3_errmsg(db_));
         }
+        unflushed_ = rc != SQLITE_OK;
         sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
     events_.emit("store_flush");

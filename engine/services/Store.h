@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/core/Events.h"
@@ -54,8 +55,8 @@ class Store {
     void setInt(const std::string& key, int value);
     void setString(const std::string& key, const std::string& value);
     bool contains(const std::string& key) const;
-    // Checkpoints the journal into the database file with full syncing; emits
-    // "store_flush".
+    // Checkpoints the journal into the database file with full syncing (nothing to do
+    // when nothing was written since the last flush); emits "store_flush".
     void flush();
 
     const std::map<std::string, StoreValue>& all() const { return values_; }
@@ -77,6 +78,10 @@ class Store {
     std::string vfs_;
     bool readOnly_ = false;
     bool writeFailing_ = false;
+    // Written since the last flush: the journal holds what a power cut could lose.
+    bool unflushed_ = true;
+    // Keys whose last write did not reach the file.
+    std::set<std::string> unsaved_;
 };
 
 }  // namespace mx
