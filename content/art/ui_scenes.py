@@ -270,15 +270,25 @@ def final_bg(out):
     svg.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, gradient(svg, "fin", "#E6DAFF", "#FFE9C4")))
     sunburst(svg, 384, 520 * ky, 24, 1400, "#FFFFFF", 0.3)
     soft_glow(svg, 384, 520 * ky, 420, 0.5)
-    # two rows of bunting
+    # bunting: a row across the top, and a second swag hung from it between the two
+    # buttons (the settings button and the next-patient one stand clear of its flags)
     cols = [PAL["coral"], PAL["sunny"], PAL["mint"], PAL["sky"], PAL["lilac"]]
-    for row, (y0, sag) in enumerate(((30, 60), (110, 50))):
-        svg.line("M-10 %d Q384 %d 778 %d" % (y0, y0 + 2 * sag, y0), OUT, 4)
-        n = 9 if row == 0 else 8
+    y0, sag = 22, 40
+
+    def on_top_row(x):
+        t = (x + 10) / 788.0
+        return (1 - t) ** 2 * y0 + 2 * (1 - t) * t * (y0 + 2 * sag) + t * t * y0
+
+    # the swag first, hung between two of the top row's flags and behind them
+    rows = ((165, 603, 4, 2 * 80, 1.0), (-10, 778, 9, 2 * sag, 0.5))
+    for row, (xa, xb, n, dip, first) in enumerate(rows):
+        ya, yb = on_top_row(xa), on_top_row(xb)
+        xc, yc = (xa + xb) / 2, (ya + yb) / 2 + dip
+        svg.line("M%.1f %.1f Q%.1f %.1f %.1f %.1f" % (xa, ya, xc, yc, xb, yb), OUT, 4)
         for k in range(n):
-            t = (k + 0.5) / n
-            x = -10 + 788 * t
-            y = (1 - t) ** 2 * y0 + 2 * (1 - t) * t * (y0 + 2 * sag) + t * t * y0
+            t = (k + first) / (n - 1 + 2 * first)
+            x = (1 - t) ** 2 * xa + 2 * (1 - t) * t * xc + t * t * xb
+            y = (1 - t) ** 2 * ya + 2 * (1 - t) * t * yc + t * t * yb
             svg.part(poly([(x - 22, y - 4), (x + 22, y - 4), (x, y + 40)]), cols[(k + row * 2) % 5], off=(0, 6), sw=4)
     # confetti
     rnd = random.Random(3)
@@ -287,6 +297,8 @@ def final_bg(out):
         c = cols[k % 5]
         if 200 < x < 570 and 300 * ky < y:
             continue  # keep the patient's place calm
+        if (x < 150 or x > 540) and y < 320:
+            continue  # and the two buttons' corners clear
         if k % 3 == 0:
             svg.part(star(x, y, 13, 6), c, off=(0, 2), sw=3)
         elif k % 3 == 1:

@@ -3,13 +3,15 @@
 // - the X-ray film comes to rest over the mouth, inside the window;
 // - the typed diagnosis reads line for line as written, on the note pad's clear band,
 //   and each line is typed out where it stands once finished;
-// - the final screen's table runs from edge to edge below the mouth, and the patient
-//   and the next-patient button stand in the window, clear of each other.
+// - the final screen's table runs from edge to edge below the mouth, and the patient and the
+// next-patient button stand in the window,
+//   clear of each other; the buttons hang clear of the bunting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,22 @@ TEST_P(ContentFit, FinalPatientAndTableFitTheWindow) {
             << "the table hides the mouth: mouth " << str(mouth) << ", table " << str(table);
         EXPECT_FALSE(character.intersectsRect(button))
             << "character " << str(character) << ", button " << str(button);
+    }
+}
+
+TEST_P(ContentFit, FinalButtonsHangClearOfTheBunting) {
+    Harness h;
+    FinalBrace* screen = open<FinalBrace>(h, GetParam(), 1, 7);
+    ASSERT_NE(screen, nullptr);
+    const mx::Node* backdrop = play::onlyShowing("final-bg.png");
+    const mx::Node* settings = play::onlyShowing("setting.png");
+    ASSERT_NE(backdrop, nullptr);
+    ASSERT_NE(settings, nullptr);
+    for (const mx::Node* button :
+         {settings, static_cast<const mx::Node*>(screen->nextPatientButton())}) {
+        const mx::Rect box = play::screenBox(button);
+        EXPECT_EQ(outlinedPixelsUnder(backdrop, h.contentDir(), box), 0)
+            << "bunting or balloons under the button at " << str(box);
     }
 }
 

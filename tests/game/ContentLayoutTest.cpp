@@ -263,27 +263,10 @@ TEST_P(DrillLayout, TheForwardButtonComesUpOnPlainWall) {
         }
     }
     ASSERT_NE(room, nullptr);
-    std::optional<mx::Image> wall = decodeContent(harness->contentDir(), "game-bg.png");
-    ASSERT_TRUE(wall.has_value());
-    // The button's box on the room's picture (rows from the top), where nothing drawn
-    // with an outline may stand: the button would cut it in half.
-    const mx::Rect roomBox = play::screenBox(room);
-    const mx::Rect button = play::screenBox(screen->forwardButton());
-    const float sx = wall->width / roomBox.size.width;
-    const float sy = wall->height / roomBox.size.height;
-    const int x0 = int((button.minX() - roomBox.minX()) * sx);
-    const int x1 = int((button.maxX() - roomBox.minX()) * sx);
-    const int y0 = int((roomBox.maxY() - button.maxY()) * sy);
-    const int y1 = int((roomBox.maxY() - button.minY()) * sy);
-    int outlined = 0;
-    for (int y = std::max(0, y0); y < std::min(y1, wall->height); ++y) {
-        for (int x = std::max(0, x0); x < std::min(x1, wall->width); ++x) {
-            const uint8_t* p = &wall->rgba[(size_t(y) * wall->width + x) * 4];
-            outlined += p[0] + p[1] + p[2] < 3 * 90;
-        }
-    }
-    EXPECT_EQ(outlined, 0) << "the wall's art under the button, picture box x " << x0 << ".." << x1
-                           << ", y " << y0 << ".." << y1;
+    EXPECT_EQ(
+        outlinedPixelsUnder(room, harness->contentDir(), play::screenBox(screen->forwardButton())),
+        0)
+        << "the wall's art stands under the button";
 }
 
 // ---- braces screen ----

@@ -61,4 +61,30 @@ mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir) {
             drawn.size.width * sx, drawn.size.height * sy};
 }
 
+int outlinedPixelsUnder(const mx::Node* sprite, const std::string& contentDir,
+                        const mx::Rect& over) {
+    const auto* s = dynamic_cast<const mx::Sprite*>(sprite);
+    std::optional<mx::Image> image =
+        s ? decodeContent(contentDir, s->getTextureFile()) : std::nullopt;
+    if (!image || image->width == 0 || image->height == 0) {
+        return -1;
+    }
+    // The box on the picture, rows counted from its top.
+    const mx::Rect box = play::screenBox(sprite);
+    const float sx = image->width / box.size.width;
+    const float sy = image->height / box.size.height;
+    const int x0 = std::max(0, int((over.minX() - box.minX()) * sx));
+    const int x1 = std::min(image->width, int((over.maxX() - box.minX()) * sx));
+    const int y0 = std::max(0, int((box.maxY() - over.maxY()) * sy));
+    const int y1 = std::min(image->height, int((box.maxY() - over.minY()) * sy));
+    int outlined = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &image->rgba[(size_t(y) * image->width + x) * 4];
+            outlined += p[3] > 128 && p[0] + p[1] + p[2] < 3 * 90;
+        }
+    }
+    return outlined;
+}
+
 }  // namespace molarix

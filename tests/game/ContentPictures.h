@@ -28,4 +28,10 @@ mx::Rect alphaBox(const mx::Image& image, int above);
 // over half); its whole box when its picture cannot be read.
 mx::Rect drawnScreenBox(const mx::Node* sprite, const std::string& contentDir);
 
+// How many pixels of an unrotated sprite's picture under the screen box `over` are
+// drawn in the dark outline colour: art that a button standing there would cut in
+// half. -1 when the picture cannot be read.
+int outlinedPixelsUnder(const mx::Node* sprite, const std::string& contentDir,
+                        const mx::Rect& over);
+
 }  // namespace molarix
