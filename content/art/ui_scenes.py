@@ -334,19 +334,24 @@ def final_table(out):
             face(svg, x, 146, 34)
     for x in (130, 638):
         sparkle(svg, x, 154, 16, PAL["sunny"], 4)
-    # items on the table, only at the sides so the smile stays in view
+    # items on the table, only at the sides so the smile stays in view, and within the
+    # 573 middle columns that the tallest phone shows (x 97 to 671)
     # a toothbrush cup on the left
+    svg.add('<g transform="translate(62 0)">')
     for k, (x, c) in enumerate(((84, PAL["mint"]), (112, PAL["lilac"]))):
         svg.line("M%d 30 L%d -22" % (x, x - 8 + k * 16), OUT, 16)
         svg.line("M%d 30 L%d -22" % (x, x - 8 + k * 16), c, 8)
         svg.part(rrect(x - 14 + k * 16 - 8, -30, 16, 20, 6), "#FFFFFF", off=(0, 3), shade_f=0.9, sw=4)
     svg.part("M60 44 L68 4 L132 4 L140 44 Z", PAL["sky"], off=(6, 0), sw=5)
+    svg.add('</g>')
     # a gift box on the right
+    svg.add('<g transform="translate(-62 0)">')
     svg.part(rrect(628, 0, 84, 44, 6), PAL["lilac"], off=(6, 0), sw=5)
     svg.part(rrect(620, -12, 100, 18, 5), tint(PAL["lilac"], 0.3), off=(0, 4), sw=5)
     svg.part("M662 -12 H678 V44 H662 Z", PAL["sunny"], off=(3, 0), sw=4)
     for side in (-1, 1):
         svg.part(ellipse(670 + side * 14, -20, 14, 8), PAL["sunny"], off=(0, 2), sw=4)
+    svg.add('</g>')
     svg.add('</g>')
     svg.save("final-screen-table", out)
 

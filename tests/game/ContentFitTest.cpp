@@ -3,8 +3,8 @@
 // - the X-ray film comes to rest over the mouth, inside the window;
 // - the typed diagnosis reads line for line as written, on the note pad's clear band,
 //   and each line is typed out where it stands once finished;
-// - the final screen's table runs from edge to edge below the mouth, and the patient and the
-// next-patient button stand in the window,
+// - the final screen's table runs from edge to edge below the mouth, with the things on
+//   it wholly in view, and the patient and the next-patient button stand in the window,
 //   clear of each other; the buttons hang clear of the bunting.
 #include <gtest/gtest.h>
 
@@ -239,6 +239,25 @@ TEST_P(ContentFit, FinalPatientAndTableFitTheWindow) {
         EXPECT_FALSE(character.intersectsRect(button))
             << "character " << str(character) << ", button " << str(button);
     }
+}
+
+TEST_P(ContentFit, FinalTableItemsStandWhollyInTheWindow) {
+    Harness h;
+    FinalBrace* screen = open<FinalBrace>(h, GetParam(), 1, 7);
+    ASSERT_NE(screen, nullptr);
+    const mx::Sprite* table = screen->finalTable();
+    std::optional<mx::Image> picture = decodeContent(h.contentDir(), table->getTextureFile());
+    ASSERT_TRUE(picture.has_value());
+    // The things standing on the table: the picture's rows above its top board.
+    constexpr int kItemRows = 70;
+    mx::Image items = *picture;
+    items.height = kItemRows;
+    items.rgba.resize(size_t(items.width) * kItemRows * 4);
+    const mx::Rect drawn = alphaBox(items, 128);
+    const mx::Rect box = play::screenBox(table);
+    const float scale = box.size.width / picture->width;
+    EXPECT_GE(box.minX() + drawn.minX() * scale, 0.0f) << "the left item is cut";
+    EXPECT_LE(box.minX() + drawn.maxX() * scale, window().maxX()) << "the right item is cut";
 }
 
 TEST_P(ContentFit, FinalButtonsHangClearOfTheBunting) {
