@@ -26,6 +26,10 @@ constexpr double kMostOfTheFrame = 0.5;
 // one texture costs a software driver 2 ms to make and a quarter of that to free).
 constexpr size_t kTileBytes = kOwnPagesFrom * 3 / 4;
 
+SDL_Rect toSdl(const PixelRect& r) {
+    return SDL_Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+}
+
 int toPixels(float v) {
     return std::max(1, int(std::lround(v)));
 }
@@ -328,7 +332,7 @@ void SdlRenderer::layOut(const RenderList& frame) {
 }
 
 void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool fill) {
-    const SDL_Rect clip = area.sdl();
+    const SDL_Rect clip = toSdl(area);
     const bool wholeOutput = area.x0 == 0 && area.y0 == 0 && area.x1 == outW_ && area.y1 == outH_;
     SDL_RenderSetClipRect(renderer_, wholeOutput ? nullptr : &clip);
     if (fill) {
@@ -381,7 +385,7 @@ void SdlRenderer::addQuad(const ShownQuad& s, const DrawQuad& q, const Tile& til
     if (tile.from == 0 && tile.to == pictureRows) {
         const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
         for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(SDL_Vertex{s.xy[i], c, uv[i]});
+            vertices_.push_back(SDL_Vertex{SDL_FPoint{s.xy[i].x, s.xy[i].y}, c, uv[i]});
         }
     } else {
         // The band of the quad between the tile's first and last drawn rows: its
@@ -428,7 +432,7 @@ void SdlRenderer::drawWhole(const RenderList& frame) {
     SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
     for (const PixelRect& bar : bars) {
         if (!bar.empty()) {
-            const SDL_Rect r = bar.sdl();
+            const SDL_Rect r = toSdl(bar);
             SDL_RenderFillRect(renderer_, &r);
         }
     }

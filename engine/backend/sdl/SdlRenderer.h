@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "engine/backend/sdl/FrameChanges.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/core/Backend.h"
 
 namespace mx {

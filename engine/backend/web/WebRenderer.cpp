@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/backend/web/WebImageCodec.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr uint64_t kEvictEveryFrames = 120;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
 constexpr Color3B kBarColor{20, 22, 30};    // the desktop window's bars
+// A frame whose changes cover more than this share of the surface is drawn whole.
+constexpr double kMostOfTheFrame = 0.6;
 
 const char* kVertexShader = R"(
 attribute vec2 position;
@@ -56,14 +59,13 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 std::unique_ptr<WebRenderer> WebRenderer::create(const std::string& selector, std::string& error) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
-    // No alpha, depth or stencil buffers, no multisampling, and a drawing buffer the
-    // browser may hand to its compositor instead of copying it every frame (a
-    // screenshot reads the frame it has just drawn).
+    // No alpha, depth or stencil buffers, no multisampling, and a drawing buffer that
+    // keeps the frame shown, so that a frame draws only what changed.
     attributes.alpha = false;
     attributes.depth = false;
     attributes.stencil = false;
     attributes.antialias = false;
-    attributes.preserveDrawingBuffer = false;
+    attributes.preserveDrawingBuffer = true;
     attributes.majorVersion = 1;
     const int context = emscripten_webgl_create_context(selector.c_str(), &attributes);
     if (context <= 0) {
@@ -295,7 +297,8 @@ void WebRenderer::findVisibleParts(const RenderList& frame) {
         pieces_.clear();
         e.coverage.pieces(q, pieces_);
         occlusion_.clip(pieces_);
-        parts_.push_back(FramePart{&q, e.name, blend, framePieces_.size(), pieces_.size()});
+        parts_.push_back(FramePart{&q, size_t(&q - frame.quads.data()), e.name, blend,
+                                   framePieces_.size(), pieces_.size()});
         framePieces_.insert(framePieces_.end(), pieces_.begin(), pieces_.end());
 
         const QuadPiece whole = QuadPiece::of(q);
@@ -314,87 +317,106 @@ void WebRenderer::findVisibleParts(const RenderList& frame) {
     }
 }
 
-void WebRenderer::draw(const RenderList& frame) {
-    ++frameNumber_;
-    int outW = 0, outH = 0;
-    emscripten_webgl_get_drawing_buffer_size(context_, &outW, &outH);
+// Where the surface lies in the canvas, and each quad as it will be drawn there.
+void WebRenderer::layOut(const RenderList& frame) {
+    emscripten_webgl_get_drawing_buffer_size(context_, &outW_, &outH_);
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-    cssToPixels_ = cssW > 0 ? float(outW / cssW) : 1.0f;
-    const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW);
-    const float surfH = frame.surface.height > 0 ? frame.surface.height : float(outH);
+    cssToPixels_ = cssW > 0 ? float(outW_ / cssW) : 1.0f;
+    surface_ = {frame.surface.width > 0 ? frame.surface.width : float(outW_),
+                frame.surface.height > 0 ? frame.surface.height : float(outH_)};
     // The whole surface, centred in the canvas without stretching; nothing is drawn
     // outside it.
-    const float scale = std::min(float(outW) / surfW, float(outH) / surfH);
+    const float scale = std::min(float(outW_) / surface_.width, float(outH_) / surface_.height);
     viewScale_ = scale;
-    viewOffset_ = {(float(outW) - surfW * scale) / 2, (float(outH) - surfH * scale) / 2};
-    const int insideW = int(surfW * scale + 0.5f), insideH = int(surfH * scale + 0.5f);
-
-    glViewport(0, 0, outW, outH);
-    glDisable(GL_SCISSOR_TEST);
-    if (insideW < outW || insideH < outH) {
-        glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+    viewOffset_ = {(float(outW_) - surface_.width * scale) / 2,
+                   (float(outH_) - surface_.height * scale) / 2};
+    const int left = int(std::lround(viewOffset_.x)), top = int(std::lround(viewOffset_.y));
+    inside_ = PixelRect{left, top, int(std::lround(viewOffset_.x + surface_.width * scale)),
+                        int(std::lround(viewOffset_.y + surface_.height * scale))}
+                  .intersect(PixelRect{0, 0, outW_, outH_});
+    next_.clear();
+    for (const DrawQuad& q : frame.quads) {
+        ShownQuad s;
+        s.texture = q.texture ? q.texture->id : 0;
+        for (int i = 0; i < 4; ++i) {
+            s.xy[i] = {viewOffset_.x + q.corners[i].x * scale,
+                       viewOffset_.y + (surface_.height - q.corners[i].y) * scale};
+        }
+        s.uv[0] = q.u0, s.uv[1] = q.v0, s.uv[2] = q.u1, s.uv[3] = q.v1;
+        s.color = q.color;
+        s.blend = q.blend;
+        s.box = q.texture ? pixelBox(s.xy, inside_) : PixelRect{};
+        next_.push_back(s);
     }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(int(viewOffset_.x), int(viewOffset_.y), insideW, insideH);
+}
+
+void WebRenderer::scissor(const PixelRect& r) {
+    glScissor(r.x0, outH_ - r.y1, r.x1 - r.x0, r.y1 - r.y0);  // GL counts rows from the bottom
+}
+
+// Draws the parts of the frame's quads that touch `area`, over its clear colour.
+void WebRenderer::drawArea(const RenderList& frame, const PixelRect& area) {
+    scissor(area);
     glClearColor(frame.clearColor.r / 255.0f, frame.clearColor.g / 255.0f,
                  frame.clearColor.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glUniform2f(surfaceUniform_, float(outW), float(outH));
-
-    findVisibleParts(frame);
     for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
-        addPieces(*it, surfH);  // from the bottom up
+        if (next_[it->index].box.overlaps(area)) {
+            addPieces(*it, surface_.height);  // from the bottom up
+        }
     }
     drawBatches();
+}
+
+void WebRenderer::draw(const RenderList& frame, bool whole) {
+    ++frameNumber_;
+    glViewport(0, 0, outW_, outH_);
+    glUniform2f(surfaceUniform_, float(outW_), float(outH_));
+    findVisibleParts(frame);
+    glEnable(GL_SCISSOR_TEST);
+    if (whole) {
+        if (inside_.area() < int64_t(outW_) * outH_) {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+        }
+        drawArea(frame, inside_);
+    } else {
+        for (const PixelRect& area : changed_) {
+            drawArea(frame, area);
+        }
+    }
+    shown_.swap(next_);
+    shownOutput_ = {outW_, outH_, surface_.width, surface_.height, frame.clearColor};
     if (frameNumber_ % kEvictEveryFrames == 0) {
         evict();
     }
 }
 
-uint64_t WebRenderer::signatureOf(const RenderList& frame, int outW, int outH) const {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over what the frame would draw
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h = (h ^ p[i]) * 1099511628211ull;
-        }
-    };
-    const int sizes[2] = {outW, outH};
-    mix(sizes, sizeof sizes);
-    mix(&frame.surface, sizeof frame.surface);
-    mix(&frame.clearColor, sizeof frame.clearColor);
-    for (const DrawQuad& q : frame.quads) {
-        const uint64_t id = q.texture ? q.texture->id : 0;
-        mix(&id, sizeof id);
-        mix(q.corners, sizeof q.corners);
-        const float uv[4] = {q.u0, q.v0, q.u1, q.v1};
-        mix(uv, sizeof uv);
-        mix(&q.color, sizeof q.color);
-        mix(&q.blend, sizeof q.blend);
-    }
-    return h;
-}
-
 void WebRenderer::present(const RenderList& frame) {
-    // The canvas keeps showing the last frame drawn: the same frame again is not drawn.
-    int outW = 0, outH = 0;
-    emscripten_webgl_get_drawing_buffer_size(context_, &outW, &outH);
-    const uint64_t signature = signatureOf(frame, outW, outH);
-    if (signature == shownSignature_) {
-        ++framesSkipped_;
-        return;
+    layOut(frame);
+    const ShownOutput now{outW_, outH_, surface_.width, surface_.height, frame.clearColor};
+    // The canvas keeps the frame it shows: only what changed since is drawn again, and
+    // nothing when nothing changed.
+    changed_.clear();
+    bool whole = !(now == shownOutput_);
+    if (!whole) {
+        addChanges(shown_, next_, changed_);
+        if (changed_.empty()) {
+            ++framesSkipped_;
+            return;
+        }
+        whole = double(changed_.area()) > kMostOfTheFrame * double(inside_.area());
     }
-    shownSignature_ = signature;
-    draw(frame);
+    draw(frame, whole);
 }
 
 bool WebRenderer::screenshot(const RenderList& frame, const std::string& path, std::string& error) {
-    draw(frame);
-    int w = 0, h = 0;
-    emscripten_webgl_get_drawing_buffer_size(context_, &w, &h);
-    shownSignature_ = signatureOf(frame, w, h);
+    layOut(frame);
+    draw(frame, true);
+    const int w = outW_, h = outH_;
     Image image;
     image.width = w;
     image.height = h;

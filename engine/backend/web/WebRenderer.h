@@ -3,10 +3,9 @@
 // one vertex upload and one draw call per run of quads that share a texture and a
 // blend mode, opaque pictures without blending, only the parts of a picture that show
 // anything and that no opaque part of a quad above hides, nothing for a quad that is
-// fully transparent, and a frame that would draw what the canvas shows is not drawn
-// again. Pictures are uploaded ahead of the frame that first shows them, a band of
-// rows at a time. The surface keeps its own shape inside the canvas, centred, with
-// plain bars around it.
+// fully transparent, and of a frame only what changed since the one the canvas shows. Pictures are
+// uploaded ahead of the frame that first shows them, a band of rows at a time. The surface keeps
+// its own shape inside the canvas, centred, with plain bars around it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "engine/backend/web/Occlusion.h"
 #include "engine/backend/web/PictureCoverage.h"
 #include "engine/core/Backend.h"
+#include "engine/core/FrameChanges.h"
 
 namespace mx {
 
@@ -59,13 +59,28 @@ class WebRenderer final : public Renderer {
 
     WebRenderer() = default;
     bool start(std::string& error);
-    void draw(const RenderList& frame);
+    // What a frame's output is drawn into; a frame on another one is drawn whole.
+    struct ShownOutput {
+        int outW = 0, outH = 0;
+        float surfaceW = 0, surfaceH = 0;
+        Color3B clear;
+        bool operator==(const ShownOutput& o) const {
+            return outW == o.outW && outH == o.outH && surfaceW == o.surfaceW &&
+                   surfaceH == o.surfaceH && clear.r == o.clear.r && clear.g == o.clear.g &&
+                   clear.b == o.clear.b;
+        }
+    };
+    void layOut(const RenderList& frame);
+    void draw(const RenderList& frame, bool whole);
+    void drawArea(const RenderList& frame, const PixelRect& area);
+    void scissor(const PixelRect& area);
     CachedTexture& entryFor(const TexturePtr& texture);
     // Uploads up to `rows` more rows; true once the whole picture is in.
     bool uploadRows(CachedTexture& entry, const Texture& texture, int rows);
     // What of one quad is drawn: its pieces in framePieces_.
     struct FramePart {
         const DrawQuad* quad = nullptr;
+        size_t index = 0;  // in the frame
         unsigned texture = 0;
         Blend blend = Blend::Alpha;
         size_t first = 0, count = 0;
@@ -76,7 +91,6 @@ class WebRenderer final : public Renderer {
     void bindTexture(unsigned name);
     void setBlend(Blend blend);
     void evict();
-    uint64_t signatureOf(const RenderList& frame, int outW, int outH) const;
 
     int context_ = 0;
     unsigned program_ = 0, buffer_ = 0, indexBuffer_ = 0;
@@ -91,7 +105,12 @@ class WebRenderer final : public Renderer {
     unsigned boundTexture_ = 0;
     Blend blend_ = Blend::Alpha;
     uint64_t frameNumber_ = 0;
-    uint64_t shownSignature_ = 0;
+    int outW_ = 0, outH_ = 0;
+    Size surface_;
+    PixelRect inside_;
+    std::vector<ShownQuad> shown_, next_;
+    ShownOutput shownOutput_;
+    ChangedArea changed_;
     size_t framesSkipped_ = 0;
     float viewScale_ = 1;
     Vec2 viewOffset_;

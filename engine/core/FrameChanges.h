@@ -1,4 +1,4 @@
-// FrameChanges: what a window has to draw again when a frame follows the one it shows.
+// FrameChanges: what a renderer has to draw again when a frame follows the one it shows.
 // Each quad is kept with its output-pixel vertices and the pixel box it can touch;
 // comparing the new list with the shown one gives the boxes whose pixels may differ
 // (the old and the new place of every quad that moved, changed or came and went),
@@ -8,8 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/RenderList.h"
@@ -27,13 +25,12 @@ struct PixelRect {
     }
     PixelRect unite(const PixelRect& o) const;
     PixelRect intersect(const PixelRect& o) const;
-    SDL_Rect sdl() const { return SDL_Rect{x0, y0, x1 - x0, y1 - y0}; }
 };
 
 // A quad as drawn into the output: what decides its pixels, and where they can be.
 struct ShownQuad {
     uint64_t texture = 0;
-    SDL_FPoint xy[4];  // output pixels, in the order of DrawQuad::corners
+    Vec2 xy[4];  // output pixels, in the order of DrawQuad::corners
     float uv[4] = {0, 0, 0, 0};
     Color4B color;
     BlendMode blend = BlendMode::Alpha;
@@ -44,7 +41,7 @@ struct ShownQuad {
 
 // The pixels of `inside` that a quad with these output vertices can touch (one pixel
 // of margin all round); all of `inside` when a vertex is not a finite number.
-PixelRect pixelBox(const SDL_FPoint (&xy)[4], const PixelRect& inside);
+PixelRect pixelBox(const Vec2 (&xy)[4], const PixelRect& inside);
 
 // A handful of rectangles covering every pixel added; boxes that overlap, touch or lie
 // close together are merged, and past the limit the pair that grows least is merged.

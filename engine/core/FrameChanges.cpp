@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/FrameChanges.h"
+#include "engine/core/FrameChanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +38,9 @@ bool ShownQuad::drawsLike(const ShownQuad& o) const {
            color.b == o.color.b && color.a == o.color.a && blend == o.blend;
 }
 
-PixelRect pixelBox(const SDL_FPoint (&xy)[4], const PixelRect& inside) {
+PixelRect pixelBox(const Vec2 (&xy)[4], const PixelRect& inside) {
     float minX = xy[0].x, maxX = xy[0].x, minY = xy[0].y, maxY = xy[0].y;
-    for (const SDL_FPoint& p : xy) {
+    for (const Vec2& p : xy) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
             return inside;
         }
