@@ -402,13 +402,18 @@ def note_pad(out):
     svg.part("M%d %d H%d V%d H%d Z" % (sx + 3, sy + 3, sx + sw_ - 3, sy + 92, sx + 3), PAL["coral"], off=(0, 10), sw=0)
     svg.add('<path d="%s" fill="none" stroke="%s" stroke-width="6"/>' % (rrect(sx, sy, sw_, sh, 30), OUT))
     svg.line("M%d %d H%d" % (sx, sy + 92, sx + sw_), OUT, 6)
-    for k in range(9):
-        x = sx + 70 + k * 70
+    # the rings and the top rules end short of the top right corner, where the forward
+    # button comes up (from x 566 on the tallest phone)
+    free = 548
+    for k in range(8):
+        x = sx + 70 + k * 62
         svg.part(rrect(x - 12, sy - 34, 24, 76, 12), "#E6ECF5", off=(4, 0), shade_f=0.85, sw=5)
         svg.flat(circle(x, sy + 50, 9), OUT, 0)
     # faint ruling only above and below the text area
     rules = []
-    for y in list(range(sy + 150, 300, 46)) + list(range(720 + low // 2, sy + sh - 40, 46)):
+    for y in range(sy + 150, 300, 46):
+        rules.append("M%d %d H%d" % (sx + 40, y, free))
+    for y in range(720 + low // 2, sy + sh - 40, 46):
         rules.append("M%d %d H%d" % (sx + 40, y, sx + sw_ - 40))
     svg.line(" ".join(rules), "#B9D7F5", 3)
     svg.line("M%d %d V%d" % (sx + 80, sy + 100, sy + sh - 10), "#FFB3AB", 4)
