@@ -55,8 +55,10 @@ void TypedNote::begin(mx::Label& note, const std::string& finished) {
 
     // Where the rasteriser puts each line in the finished label: the left-most ink of
     // the line's band there, less the left-most ink of the line drawn on its own.
+    // The box's width lays the lines out; a zero height keeps the picture as tall as
+    // the text instead of the whole box.
     mx::TextStyle boxed = lineStyle;
-    boxed.box = note.getBox();
+    boxed.box = {note.getBox().width, 0.0f};
     boxed.align = int(note.getAlignment());
     const mx::Image whole = raster.render(finished, boxed);
     const int oneLine = raster.render("X", lineStyle).height;
