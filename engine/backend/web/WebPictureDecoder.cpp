@@ -47,8 +47,14 @@ EM_JS(int, mxBrowserDecode, (double ticket, const uint8_t* bytes, int size), {
                 gl.deleteTexture(texture);
                 return pixels && gl.getError() === gl.NO_ERROR ? pixels : null;
             };
-            self.onmessage = async (e) => {
-                const { ticket, bytes } = e.data;
+            /* Two pictures at a time, so that a screen's worth of them at once does not
+               hold all their pixels at once. */
+            const waiting = [];
+            let busy = 0;
+            const next = async () => {
+                if (busy >= 2 || !waiting.length) return;
+                busy++;
+                const { ticket, bytes } = waiting.shift();
                 try {
                     const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
                         { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
@@ -62,7 +68,10 @@ EM_JS(int, mxBrowserDecode, (double ticket, const uint8_t* bytes, int size), {
                 } catch (err) {
                     self.postMessage({ ticket, width: 0 });
                 }
+                busy--;
+                next();
             };
+            self.onmessage = (e) => { waiting.push(e.data); next(); };
         };
         try {
             const url = URL.createObjectURL(new Blob(['(' + worker.toString() + ')()'], { type: 'text/javascript' }));
