@@ -2,10 +2,10 @@
 """Contact sheet: drives `molarix --driver --seed 1` through every screen and saves a
 screenshot of each, for people to look the layout over at different window sizes.
 
-    contact-sheet.py BINARY OUTDIR WxH [WxH ...] [--docs DIR]
+    contact-sheet.py BINARY OUTDIR WxH [WxH ...] [--docs DIR] [--patient 2]
 
 Each screen is reached the way a player gets there: the stored progress is set so that
-picking patient 1 opens it (the drilling and braces screens, deeper in a visit, are opened
+picking the patient (1, or the one --patient names) opens it (the drilling and braces screens, deeper in a visit, are opened
 with the driver's "open"), and the treatment screens are played through with drags aimed from
 the node tree; the tools are also caught at work while held, and each screen at its moment of
 success. Pictures go to OUTDIR/<size>/NN-<screen>-<moment>.png.
@@ -409,7 +409,11 @@ def play_braces(game, shots):
 
 # ---- the screens ----
 
-PATIENT_ONE = "Dadezu.png"
+# Each patient's selection button and stored keys.
+PATIENTS = {
+    1: {"button": "Dadezu.png", "diag": "char1Diag", "first": "playingFirst", "mouth": "mouthNumber"},
+    2: {"button": "Ziza.png", "diag": "char2Diag", "first": "playingFirst2", "mouth": "mouthNumber2"},
+}
 
 
 def to_selection(game):
@@ -421,13 +425,13 @@ def to_selection(game):
     game.step(1.5)
 
 
-def pick_patient(game):
+def pick_patient(game, patient=1):
     to_selection(game)
-    game.tap(game.find(PATIENT_ONE)[0])
+    game.tap(game.find(PATIENTS[patient]["button"])[0])
     game.step(1.0)
 
 
-def sheet(binary, outdir, width, height):
+def sheet(binary, outdir, width, height, patient=1):
     folder = os.path.join(outdir, f"{width}x{height}")
     os.makedirs(folder, exist_ok=True)
     count = [0]
@@ -461,7 +465,7 @@ def sheet(binary, outdir, width, height):
             shots("settings-open")
 
     def diagnosis(game, shots):
-        pick_patient(game)
+        pick_patient(game, patient)
         game.step(6.3)
         shots("xray")
         game.step(5.8)  # half way through the second line
@@ -470,7 +474,7 @@ def sheet(binary, outdir, width, height):
         shots("typed")
 
     def brushing(game, shots):
-        pick_patient(game)
+        pick_patient(game, patient)
         game.step(2.5)
         shots("remover")
         tip = "black_container.png"
@@ -495,7 +499,7 @@ def sheet(binary, outdir, width, height):
         shots("next")
 
     def cleaning(game, shots):
-        pick_patient(game)
+        pick_patient(game, patient)
         game.step(3.5)
         shots("tools")
         play_brushing_tools(game, shots)
@@ -515,19 +519,20 @@ def sheet(binary, outdir, width, height):
         play_braces(game, shots)
 
     def final(game, shots):
-        pick_patient(game)
+        pick_patient(game, patient)
         game.step(3.0)
         shots("final")
 
     run({}, title)
     run({}, selection)
     run({}, diagnosis)
-    run({"char1Diag": ("bool", False)}, brushing)
-    run({"char1Diag": ("bool", False), "playingFirst": ("bool", False),
-         "mouthNumber": ("int", 5)}, cleaning)
-    run({"characerSelect": ("int", 1), "mouthNumber": ("int", 1)}, drilling)
-    run({"characerSelect": ("int", 1), "mouthNumber": ("int", 4)}, braces)
-    run({"char1Diag": ("bool", False), "mouthNumber": ("int", 9)}, final)
+    keys = PATIENTS[patient]
+    run({keys["diag"]: ("bool", False)}, brushing)
+    run({keys["diag"]: ("bool", False), keys["first"]: ("bool", False),
+         keys["mouth"]: ("int", 5)}, cleaning)
+    run({"characerSelect": ("int", patient), keys["mouth"]: ("int", 1)}, drilling)
+    run({"characerSelect": ("int", patient), keys["mouth"]: ("int", 4)}, braces)
+    run({keys["diag"]: ("bool", False), keys["mouth"]: ("int", 9)}, final)
     return notes
 
 
@@ -572,6 +577,14 @@ def main(argv):
             return 2
         docs = argv[at + 1]
         argv = argv[:at] + argv[at + 2:]
+    patient = 1
+    if "--patient" in argv:
+        at = argv.index("--patient")
+        if at + 1 >= len(argv) or argv[at + 1] not in ("1", "2"):
+            print(__doc__, file=sys.stderr)
+            return 2
+        patient = int(argv[at + 1])
+        argv = argv[:at] + argv[at + 2:]
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
@@ -583,7 +596,7 @@ def main(argv):
         except ValueError:
             print(f"not a size: {size} (want WxH)", file=sys.stderr)
             return 2
-        paths = sheet(binary, outdir, width, height)
+        paths = sheet(binary, outdir, width, height, patient)
         first_paths = paths if first_paths is None else first_paths
         for path in paths:
             print(path)

@@ -4,14 +4,19 @@
 # for looking the layout over. Builds the game first if needed.
 #   scripts/contact-sheet.sh [OUTDIR] [WxH ...]
 #   scripts/contact-sheet.sh --docs     # also rewrites the README's gallery in docs/gallery
+#   scripts/contact-sheet.sh --patient 2 [OUTDIR] [WxH ...]   # the second patient's visit
 # OUTDIR defaults to ./contact-sheet; MOLARIX_BUILD_DIR picks the build folder (./build).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 docs=()
-if [ "${1:-}" = "--docs" ]; then
-  docs=(--docs "$repo/docs/gallery")
-  shift
-fi
+patient=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --docs) docs=(--docs "$repo/docs/gallery"); shift ;;
+    --patient) patient=(--patient "${2:-}"); shift 2 || shift ;;
+    *) break ;;
+  esac
+done
 outdir=${1:-contact-sheet}
 shift || true
 sizes=("$@")
@@ -26,4 +31,4 @@ fi
 cmake --build "$build" --target molarix content >/dev/null
 
 mkdir -p "$outdir"
-exec python3 "$repo/scripts/contact-sheet.py" "$build/molarix" "$outdir" "${sizes[@]}" "${docs[@]}"
+exec python3 "$repo/scripts/contact-sheet.py" "$build/molarix" "$outdir" "${sizes[@]}" "${docs[@]}" "${patient[@]}"
