@@ -218,18 +218,18 @@ def game_bg(out):
     face(svg, px + 8, py, 46)
     sparkle(svg, px + 50, py - 26, 10, PAL["sunny"], 3)
     svg.add('</g>')
-    # a growth chart on the right wall, seen beside the patient on every shape; it starts
-    # below where the selection screen's logo ends, which spans the whole width of a
-    # tall phone
-    gx, gy0, gy1 = 716, 590, 800
-    svg.part(rrect(gx - 26, gy0, 52, gy1 - gy0, 18), "#FFFFFF", off=(5, 0), shade_f=0.92, sw=5)
+    # a growth chart on the right wall, seen above the patient's pigtail on the tall
+    # phones; slim and at the very right, it stays clear of the selection screen's logo on
+    # every shape but the tallest, where the logo spans the whole width
+    gx, gy0, gy1 = 726, 420, 800
+    svg.part(rrect(gx - 22, gy0, 44, gy1 - gy0, 16), "#FFFFFF", off=(5, 0), shade_f=0.92, sw=5)
     bands = [PAL["coral"], PAL["sunny"], PAL["mint"], PAL["sky"], PAL["lilac"]]
     n = 5
     step = (gy1 - gy0 - 24) / n
     for k in range(n):
         y = gy0 + 12 + k * step
-        svg.add('<rect x="%d" y="%.1f" width="32" height="%.1f" rx="8" fill="%s"/>' % (gx - 16, y, step - 6, bands[k]))
-        svg.line("M%d %.1f h14" % (gx - 16, y + step / 2), OUT, 3.5)
+        svg.add('<rect x="%d" y="%.1f" width="26" height="%.1f" rx="7" fill="%s"/>' % (gx - 13, y, step - 6, bands[k]))
+        svg.line("M%d %.1f h12" % (gx - 13, y + step / 2), OUT, 3.5)
     sparkle(svg, gx, gy0 - 22, 13, PAL["sunny"], 3.5)
     # a shelf with jars low on the right wall
     sx, sy = 560, 870
