@@ -415,6 +415,33 @@ async function main() {
       check('title matches the desktop picture', false, `no desktop screenshot from ${desktop}`);
     }
 
+    // The drawing context taken away and given back, as a phone does to a page in the
+    // background: the next frame is the desktop's picture of it again.
+    const lostAndBack = await page.evaluate(async () => {
+      const canvas = document.getElementById('canvas');
+      const ext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+      if (!ext) return false;
+      const lost = new Promise((ok) => canvas.addEventListener('webglcontextlost', ok, { once: true }));
+      const back = new Promise((ok) => canvas.addEventListener('webglcontextrestored', () => ok(true), { once: true }));
+      ext.loseContext();
+      await lost;
+      await new Promise((ok) => setTimeout(ok, 0));  // the browser allows it back once the event is over
+      ext.restoreContext();
+      const given = await Promise.race([back, new Promise((ok) => setTimeout(() => ok(false), 10000))]);
+      Module._molarix_web_step(1);
+      return given;
+    }).catch(() => false);
+    const webBack = path.join(tmp, 'web-back.png'), deskBack = path.join(tmp, 'desktop-back.png');
+    await canvasShot(page, webBack);
+    if (lostAndBack && desktopScreenshot([{ cmd: 'step', frames: 61 }], deskBack)) {
+      const d = await compare(page, webBack, deskBack);
+      check('after the drawing context is lost and given back, the game draws again', d.far <= 0.02 && d.mean <= 4,
+        `${(d.far * 100).toFixed(2)}% of pixels far off, mean difference ${d.mean.toFixed(2)}`);
+    } else {
+      check('after the drawing context is lost and given back, the game draws again', false,
+        lostAndBack ? `no desktop screenshot from ${desktop}` : 'the browser cannot lose a context on request');
+    }
+
     // 3. A cleaning visit by mouse.
     for (const [k, t, v] of CLEANING_KEYS) await game.set(page, k, t, v);
     const finger = await pointer(page);

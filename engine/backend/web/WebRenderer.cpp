@@ -78,10 +78,36 @@ std::unique_ptr<WebRenderer> WebRenderer::create(const std::string& selector, st
     if (!renderer->start(error)) {
         return nullptr;
     }
+    // A browser may take the drawing context away (a phone does to a page in the
+    // background) and give it back: then everything is set up and uploaded again.
+    emscripten_set_webglcontextlost_callback("#canvas", renderer.get(), EM_TRUE, &onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", renderer.get(), EM_TRUE,
+                                                 &onContextRestored);
     return renderer;
 }
 
+EM_BOOL WebRenderer::onContextLost(int, const void*, void* self) {
+    static_cast<WebRenderer*>(self)->lost_ = true;
+    return EM_TRUE;  // asks the browser to give it back
+}
+
+EM_BOOL WebRenderer::onContextRestored(int, const void*, void* self) {
+    auto* r = static_cast<WebRenderer*>(self);
+    r->textures_.clear();  // their names died with the old context
+    r->boundTexture_ = 0;
+    r->shownOutput_ = ShownOutput{};  // the next frame is drawn whole
+    std::string error;
+    r->lost_ = !r->start(error);
+    if (r->lost_) {
+        std::fprintf(stderr, "[render] the drawing context came back unusable: %s\n",
+                     error.c_str());
+    }
+    return EM_TRUE;
+}
+
 WebRenderer::~WebRenderer() {
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, nullptr);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_TRUE, nullptr);
     for (auto& [id, cached] : textures_) {
         glDeleteTextures(1, &cached.name);
     }
@@ -396,6 +422,9 @@ void WebRenderer::draw(const RenderList& frame, bool whole) {
 }
 
 void WebRenderer::present(const RenderList& frame) {
+    if (lost_) {
+        return;  // nothing can be drawn until the context is back
+    }
     layOut(frame);
     const ShownOutput now{outW_, outH_, surface_.width, surface_.height, frame.clearColor};
     // The canvas keeps the frame it shows: only what changed since is drawn again, and
@@ -414,6 +443,10 @@ void WebRenderer::present(const RenderList& frame) {
 }
 
 bool WebRenderer::screenshot(const RenderList& frame, const std::string& path, std::string& error) {
+    if (lost_) {
+        error = "the drawing context is lost";
+        return false;
+    }
     layOut(frame);
     draw(frame, true);
     const int w = outW_, h = outH_;

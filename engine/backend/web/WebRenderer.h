@@ -59,6 +59,8 @@ class WebRenderer final : public Renderer {
 
     WebRenderer() = default;
     bool start(std::string& error);
+    static int onContextLost(int type, const void* reserved, void* self);
+    static int onContextRestored(int type, const void* reserved, void* self);
     // What a frame's output is drawn into; a frame on another one is drawn whole.
     struct ShownOutput {
         int outW = 0, outH = 0;
@@ -112,6 +114,7 @@ class WebRenderer final : public Renderer {
     ShownOutput shownOutput_;
     ChangedArea changed_;
     size_t framesSkipped_ = 0;
+    bool lost_ = false;  // the browser took the drawing context away
     float viewScale_ = 1;
     Vec2 viewOffset_;
     float cssToPixels_ = 1;
