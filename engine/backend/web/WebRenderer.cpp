@@ -75,13 +75,15 @@ std::unique_ptr<WebRenderer> WebRenderer::create(const std::string& selector, st
     emscripten_webgl_make_context_current(context);
     std::unique_ptr<WebRenderer> renderer(new WebRenderer());
     renderer->context_ = context;
+    renderer->selector_ = selector;
     if (!renderer->start(error)) {
         return nullptr;
     }
     // A browser may take the drawing context away (a phone does to a page in the
     // background) and give it back: then everything is set up and uploaded again.
-    emscripten_set_webglcontextlost_callback("#canvas", renderer.get(), EM_TRUE, &onContextLost);
-    emscripten_set_webglcontextrestored_callback("#canvas", renderer.get(), EM_TRUE,
+    emscripten_set_webglcontextlost_callback(selector.c_str(), renderer.get(), EM_TRUE,
+                                             &onContextLost);
+    emscripten_set_webglcontextrestored_callback(selector.c_str(), renderer.get(), EM_TRUE,
                                                  &onContextRestored);
     return renderer;
 }
@@ -106,8 +108,8 @@ EM_BOOL WebRenderer::onContextRestored(int, const void*, void* self) {
 }
 
 WebRenderer::~WebRenderer() {
-    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, nullptr);
-    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_TRUE, nullptr);
+    emscripten_set_webglcontextlost_callback(selector_.c_str(), nullptr, EM_TRUE, nullptr);
+    emscripten_set_webglcontextrestored_callback(selector_.c_str(), nullptr, EM_TRUE, nullptr);
     for (auto& [id, cached] : textures_) {
         glDeleteTextures(1, &cached.name);
     }
@@ -347,7 +349,7 @@ void WebRenderer::findVisibleParts(const RenderList& frame) {
 void WebRenderer::layOut(const RenderList& frame) {
     emscripten_webgl_get_drawing_buffer_size(context_, &outW_, &outH_);
     double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
     cssToPixels_ = cssW > 0 ? float(outW_ / cssW) : 1.0f;
     surface_ = {frame.surface.width > 0 ? frame.surface.width : float(outW_),
                 frame.surface.height > 0 ? frame.surface.height : float(outH_)};

@@ -3,9 +3,10 @@
 // one vertex upload and one draw call per run of quads that share a texture and a
 // blend mode, opaque pictures without blending, only the parts of a picture that show
 // anything and that no opaque part of a quad above hides, nothing for a quad that is
-// fully transparent, and of a frame only what changed since the one the canvas shows. Pictures are
-// uploaded ahead of the frame that first shows them, a band of rows at a time. The surface keeps
-// its own shape inside the canvas, centred, with plain bars around it.
+// fully transparent, and of a frame only what changed since the one the canvas shows.
+// Pictures are uploaded ahead of the frame that first shows them, a band of rows at a
+// time. The surface keeps its own shape inside the canvas, centred, with plain bars
+// around it.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +95,7 @@ class WebRenderer final : public Renderer {
     void setBlend(Blend blend);
     void evict();
 
+    std::string selector_;  // the canvas
     int context_ = 0;
     unsigned program_ = 0, buffer_ = 0, indexBuffer_ = 0;
     int surfaceUniform_ = -1;
