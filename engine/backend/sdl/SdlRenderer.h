@@ -11,8 +11,8 @@
 
 #include <SDL.h>
 
-#include "engine/core/FrameChanges.h"
 #include "engine/core/Backend.h"
+#include "engine/core/FrameChanges.h"
 
 namespace mx {
 
