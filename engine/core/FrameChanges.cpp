@@ -32,6 +32,39 @@ PixelRect PixelRect::intersect(const PixelRect& o) const {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
+SurfaceView SurfaceView::fit(Size frameSurface, int outW, int outH) {
+    SurfaceView v;
+    v.surface = {frameSurface.width > 0 ? frameSurface.width : float(outW),
+                 frameSurface.height > 0 ? frameSurface.height : float(outH)};
+    v.scale = std::min(float(outW) / v.surface.width, float(outH) / v.surface.height);
+    v.offset = {(float(outW) - v.surface.width * v.scale) / 2,
+                (float(outH) - v.surface.height * v.scale) / 2};
+    v.inside = PixelRect{int(std::lround(v.offset.x)), int(std::lround(v.offset.y)),
+                         int(std::lround(v.offset.x + v.surface.width * v.scale)),
+                         int(std::lround(v.offset.y + v.surface.height * v.scale))}
+                   .intersect(PixelRect{0, 0, outW, outH});
+    return v;
+}
+
+void layOutQuads(const RenderList& frame, const SurfaceView& view, std::vector<ShownQuad>& out) {
+    out.clear();
+    for (const DrawQuad& q : frame.quads) {
+        ShownQuad s;
+        s.texture = q.texture ? q.texture->id : 0;
+        for (int i = 0; i < 4; ++i) {
+            s.xy[i] = view.toOutput(q.corners[i]);
+        }
+        s.uv[0] = q.u0;
+        s.uv[1] = q.v0;
+        s.uv[2] = q.u1;
+        s.uv[3] = q.v1;
+        s.color = q.color;
+        s.blend = q.blend;
+        s.box = q.texture ? pixelBox(s.xy, view.inside) : PixelRect{};
+        out.push_back(s);
+    }
+}
+
 bool ShownQuad::drawsLike(const ShownQuad& o) const {
     return texture == o.texture && std::memcmp(xy, o.xy, sizeof xy) == 0 &&
            std::memcmp(uv, o.uv, sizeof uv) == 0 && color.r == o.color.r && color.g == o.color.g &&

@@ -39,6 +39,26 @@ struct ShownQuad {
     bool drawsLike(const ShownQuad& o) const;
 };
 
+// Where a surface lies in an output of outW x outH pixels: the whole surface centred,
+// without stretching (bars beside or above it where the shapes differ).
+struct SurfaceView {
+    Size surface;
+    float scale = 1;
+    Vec2 offset;       // output pixels of the surface's top left corner
+    PixelRect inside;  // the surface's pixels within the output
+
+    // A frame's surface in the output; a frame without a surface size fills it.
+    static SurfaceView fit(Size frameSurface, int outW, int outH);
+    // A point of the surface (y up from the lower left) in output pixels (y down).
+    Vec2 toOutput(Vec2 p) const {
+        return {offset.x + p.x * scale, offset.y + (surface.height - p.y) * scale};
+    }
+    // An output pixel in the surface's view coordinates (y down from the top left).
+    Vec2 toView(Vec2 output) const {
+        return {(output.x - offset.x) / scale, (output.y - offset.y) / scale};
+    }
+};
+
 // The pixels of `inside` that a quad with these output vertices can touch (one pixel
 // of margin all round); all of `inside` when a vertex is not a finite number.
 PixelRect pixelBox(const Vec2 (&xy)[4], const PixelRect& inside);
@@ -62,6 +82,9 @@ class ChangedArea {
     std::array<PixelRect, kMaxRects> rects_{};
     int count_ = 0;
 };
+
+// Every quad of `frame` as it will be drawn through `view`, in their order.
+void layOutQuads(const RenderList& frame, const SurfaceView& view, std::vector<ShownQuad>& out);
 
 // Adds the pixels that may differ between a frame of `shown` quads and one of `next`.
 void addChanges(const std::vector<ShownQuad>& shown, const std::vector<ShownQuad>& next,

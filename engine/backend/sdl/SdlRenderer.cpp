@@ -298,37 +298,11 @@ void SdlRenderer::flush(SDL_Texture* texture, SDL_BlendMode blend) {
 
 void SdlRenderer::layOut(const RenderList& frame) {
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
-    const float surfW = frame.surface.width > 0 ? frame.surface.width : float(outW_);
-    const float surfH = frame.surface.height > 0 ? frame.surface.height : float(outH_);
     // Screen space is y up from the lower left; SDL's is y down from the top left. A
     // high-DPI output has more pixels than the surface has units; an output of another
     // shape (a resized window) shows the whole surface centred, without stretching it.
-    const float scale = std::min(float(outW_) / surfW, float(outH_) / surfH);
-    viewScale_ = scale;
-    viewOffset_ = {(float(outW_) - surfW * scale) / 2, (float(outH_) - surfH * scale) / 2};
-    surface_ = {surfW, surfH};
-    const int left = int(std::lround(viewOffset_.x)), top = int(std::lround(viewOffset_.y));
-    inside_ = PixelRect{left, top, int(std::lround(viewOffset_.x + surfW * scale)),
-                        int(std::lround(viewOffset_.y + surfH * scale))}
-                  .intersect(PixelRect{0, 0, outW_, outH_});
-
-    next_.clear();
-    for (const DrawQuad& q : frame.quads) {
-        ShownQuad s;
-        s.texture = q.texture ? q.texture->id : 0;
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 p = q.corners[i];
-            s.xy[i] = {viewOffset_.x + p.x * scale, viewOffset_.y + (surfH - p.y) * scale};
-        }
-        s.uv[0] = q.u0;
-        s.uv[1] = q.v0;
-        s.uv[2] = q.u1;
-        s.uv[3] = q.v1;
-        s.color = q.color;
-        s.blend = q.blend;
-        s.box = q.texture ? pixelBox(s.xy, inside_) : PixelRect{};
-        next_.push_back(s);
-    }
+    view_ = SurfaceView::fit(frame.surface, outW_, outH_);
+    layOutQuads(frame, view_, next_);
 }
 
 void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool fill) {
@@ -425,10 +399,10 @@ void SdlRenderer::drawWhole(const RenderList& frame) {
     SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g, frame.clearColor.b,
                            255);
     SDL_RenderClear(renderer_);
-    const PixelRect bars[4] = {{0, 0, outW_, inside_.y0},
-                               {0, inside_.y1, outW_, outH_},
-                               {0, inside_.y0, inside_.x0, inside_.y1},
-                               {inside_.x1, inside_.y0, outW_, inside_.y1}};
+    const PixelRect bars[4] = {{0, 0, outW_, view_.inside.y0},
+                               {0, view_.inside.y1, outW_, outH_},
+                               {0, view_.inside.y0, view_.inside.x0, view_.inside.y1},
+                               {view_.inside.x1, view_.inside.y0, outW_, view_.inside.y1}};
     SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
     for (const PixelRect& bar : bars) {
         if (!bar.empty()) {
@@ -436,7 +410,7 @@ void SdlRenderer::drawWhole(const RenderList& frame) {
             SDL_RenderFillRect(renderer_, &r);
         }
     }
-    drawQuads(frame, inside_, false);
+    drawQuads(frame, view_.inside, false);
 }
 
 bool SdlRenderer::render(const RenderList& frame, bool always) {
@@ -447,7 +421,7 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
         redrawDue_ = true;
     }
     layOut(frame);
-    const ShownFrame now{outW_, outH_, surface_, frame.clearColor, true};
+    const ShownFrame now{outW_, outH_, view_.surface, frame.clearColor, true};
     const bool sameOutput = shownFrame_.valid && now.outW == shownFrame_.outW &&
                             now.outH == shownFrame_.outH &&
                             now.surface.width == shownFrame_.surface.width &&
@@ -473,7 +447,7 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
     drawCalls_ = 0;
     const bool kept = keep_ == Keep::InTexture && keptFrameFits();
     whole = whole || keep_ == Keep::Whole || (kept && keptFresh_) ||
-            double(changed_.area()) > kMostOfTheFrame * double(inside_.area());
+            double(changed_.area()) > kMostOfTheFrame * double(view_.inside.area());
     if (kept && SDL_SetRenderTarget(renderer_, kept_) != 0) {
         logWarning(std::string("[render] cannot draw into the kept frame: ") + SDL_GetError());
         dropKeptFrame();
@@ -565,12 +539,12 @@ void SdlRenderer::dropKeptFrame() {
 }
 
 Vec2 SdlRenderer::outputToSurface(Vec2 output) const {
-    return {(output.x - viewOffset_.x) / viewScale_, (output.y - viewOffset_.y) / viewScale_};
+    return view_.toView(output);
 }
 
 Size SdlRenderer::surfaceSize() const {
-    if (surface_.width > 0 && surface_.height > 0) {
-        return surface_;
+    if (view_.surface.width > 0 && view_.surface.height > 0) {
+        return view_.surface;
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -131,10 +131,7 @@ class SdlRenderer final : public Renderer {
     SDL_Renderer* renderer_ = nullptr;
     bool ownsWindow_ = false;
     uint64_t frameNumber_ = 0;
-    // How the last frame's surface was laid into the output.
-    float viewScale_ = 1;
-    Size surface_;
-    Vec2 viewOffset_;
+    SurfaceView view_;  // how the last frame's surface was laid into the output
     size_t cachedBytes_ = 0;
     size_t drawCalls_ = 0;
     bool skipUnchanged_ = false;  // a window's renderer
@@ -146,7 +143,6 @@ class SdlRenderer final : public Renderer {
 
     // The output of the frame being drawn and of the one shown.
     int outW_ = 0, outH_ = 0;
-    PixelRect inside_;  // the surface's pixels within the output
     struct ShownFrame {
         int outW = 0, outH = 0;
         Size surface;

@@ -164,8 +164,7 @@ bool WebRenderer::start(std::string& error) {
 }
 
 Vec2 WebRenderer::canvasToSurface(Vec2 canvas) const {
-    return {(canvas.x * cssToPixels_ - viewOffset_.x) / viewScale_,
-            (canvas.y * cssToPixels_ - viewOffset_.y) / viewScale_};
+    return view_.toView(canvas * cssToPixels_);
 }
 
 WebRenderer::CachedTexture& WebRenderer::entryFor(const TexturePtr& texture) {
@@ -278,7 +277,7 @@ void WebRenderer::drawBatches() {
     batches_.clear();
 }
 
-void WebRenderer::addPieces(const FramePart& part, float surfH) {
+void WebRenderer::addPieces(const FramePart& part) {
     const DrawQuad& q = *part.quad;
     for (size_t i = part.first; i < part.first + part.count; ++i) {
         const QuadPiece& p = framePieces_[i];
@@ -293,10 +292,9 @@ void WebRenderer::addPieces(const FramePart& part, float surfH) {
         ++batches_.back().quads;
         const float uv[4][2] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
         for (int c = 0; c < 4; ++c) {
-            vertices_.push_back(Vertex{viewOffset_.x + p.corners[c].x * viewScale_,
-                                       viewOffset_.y + (surfH - p.corners[c].y) * viewScale_,
-                                       uv[c][0], uv[c][1], q.color.r, q.color.g, q.color.b,
-                                       q.color.a});
+            const Vec2 xy = view_.toOutput(p.corners[c]);
+            vertices_.push_back(
+                Vertex{xy.x, xy.y, uv[c][0], uv[c][1], q.color.r, q.color.g, q.color.b, q.color.a});
         }
     }
 }
@@ -306,7 +304,7 @@ void WebRenderer::addPieces(const FramePart& part, float surfH) {
 void WebRenderer::findVisibleParts(const RenderList& frame) {
     parts_.clear();
     framePieces_.clear();
-    occlusion_.clear(1.0f / viewScale_);
+    occlusion_.clear(1.0f / view_.scale);
     for (auto it = frame.quads.rbegin(); it != frame.quads.rend(); ++it) {
         const DrawQuad& q = *it;
         if (!q.texture || q.color.a == 0) {
@@ -351,32 +349,10 @@ void WebRenderer::layOut(const RenderList& frame) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
     cssToPixels_ = cssW > 0 ? float(outW_ / cssW) : 1.0f;
-    surface_ = {frame.surface.width > 0 ? frame.surface.width : float(outW_),
-                frame.surface.height > 0 ? frame.surface.height : float(outH_)};
     // The whole surface, centred in the canvas without stretching; nothing is drawn
     // outside it.
-    const float scale = std::min(float(outW_) / surface_.width, float(outH_) / surface_.height);
-    viewScale_ = scale;
-    viewOffset_ = {(float(outW_) - surface_.width * scale) / 2,
-                   (float(outH_) - surface_.height * scale) / 2};
-    const int left = int(std::lround(viewOffset_.x)), top = int(std::lround(viewOffset_.y));
-    inside_ = PixelRect{left, top, int(std::lround(viewOffset_.x + surface_.width * scale)),
-                        int(std::lround(viewOffset_.y + surface_.height * scale))}
-                  .intersect(PixelRect{0, 0, outW_, outH_});
-    next_.clear();
-    for (const DrawQuad& q : frame.quads) {
-        ShownQuad s;
-        s.texture = q.texture ? q.texture->id : 0;
-        for (int i = 0; i < 4; ++i) {
-            s.xy[i] = {viewOffset_.x + q.corners[i].x * scale,
-                       viewOffset_.y + (surface_.height - q.corners[i].y) * scale};
-        }
-        s.uv[0] = q.u0, s.uv[1] = q.v0, s.uv[2] = q.u1, s.uv[3] = q.v1;
-        s.color = q.color;
-        s.blend = q.blend;
-        s.box = q.texture ? pixelBox(s.xy, inside_) : PixelRect{};
-        next_.push_back(s);
-    }
+    view_ = SurfaceView::fit(frame.surface, outW_, outH_);
+    layOutQuads(frame, view_, next_);
 }
 
 void WebRenderer::scissor(const PixelRect& r) {
@@ -391,7 +367,7 @@ void WebRenderer::drawArea(const RenderList& frame, const PixelRect& area) {
     glClear(GL_COLOR_BUFFER_BIT);
     for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
         if (next_[it->index].box.overlaps(area)) {
-            addPieces(*it, surface_.height);  // from the bottom up
+            addPieces(*it);  // from the bottom up
         }
     }
     drawBatches();
@@ -404,20 +380,20 @@ void WebRenderer::draw(const RenderList& frame, bool whole) {
     findVisibleParts(frame);
     glEnable(GL_SCISSOR_TEST);
     if (whole) {
-        if (inside_.area() < int64_t(outW_) * outH_) {
+        if (view_.inside.area() < int64_t(outW_) * outH_) {
             glDisable(GL_SCISSOR_TEST);
             glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             glEnable(GL_SCISSOR_TEST);
         }
-        drawArea(frame, inside_);
+        drawArea(frame, view_.inside);
     } else {
         for (const PixelRect& area : changed_) {
             drawArea(frame, area);
         }
     }
     shown_.swap(next_);
-    shownOutput_ = {outW_, outH_, surface_.width, surface_.height, frame.clearColor};
+    shownOutput_ = {outW_, outH_, view_.surface.width, view_.surface.height, frame.clearColor};
     if (frameNumber_ % kEvictEveryFrames == 0) {
         evict();
     }
@@ -428,7 +404,8 @@ void WebRenderer::present(const RenderList& frame) {
         return;  // nothing can be drawn until the context is back
     }
     layOut(frame);
-    const ShownOutput now{outW_, outH_, surface_.width, surface_.height, frame.clearColor};
+    const ShownOutput now{outW_, outH_, view_.surface.width, view_.surface.height,
+                          frame.clearColor};
     // The canvas keeps the frame it shows: only what changed since is drawn again, and
     // nothing when nothing changed.
     changed_.clear();
@@ -439,7 +416,7 @@ void WebRenderer::present(const RenderList& frame) {
             ++framesSkipped_;
             return;
         }
-        whole = double(changed_.area()) > kMostOfTheFrame * double(inside_.area());
+        whole = double(changed_.area()) > kMostOfTheFrame * double(view_.inside.area());
     }
     draw(frame, whole);
 }

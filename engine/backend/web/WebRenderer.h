@@ -89,7 +89,7 @@ class WebRenderer final : public Renderer {
         size_t first = 0, count = 0;
     };
     void findVisibleParts(const RenderList& frame);
-    void addPieces(const FramePart& part, float surfaceHeight);
+    void addPieces(const FramePart& part);
     void drawBatches();
     void bindTexture(unsigned name);
     void setBlend(Blend blend);
@@ -110,15 +110,12 @@ class WebRenderer final : public Renderer {
     Blend blend_ = Blend::Alpha;
     uint64_t frameNumber_ = 0;
     int outW_ = 0, outH_ = 0;
-    Size surface_;
-    PixelRect inside_;
+    SurfaceView view_;  // how the last frame's surface was laid into the canvas
     std::vector<ShownQuad> shown_, next_;
     ShownOutput shownOutput_;
     ChangedArea changed_;
     size_t framesSkipped_ = 0;
     bool lost_ = false;  // the browser took the drawing context away
-    float viewScale_ = 1;
-    Vec2 viewOffset_;
     float cssToPixels_ = 1;
 };
 
