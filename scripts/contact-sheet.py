@@ -290,6 +290,15 @@ def drill_use(game, texture, spots, moves, shots=None, label=None, held=None):
     return True
 
 
+def press_forward(game, shots):
+    """Taps the screen's forward button once it shows, and takes the screen that follows."""
+    forward = [n for n in game.find("forward.png") if n["shown"]]
+    if forward:
+        game.tap(forward[0])
+    game.step(0.5)
+    shots("next")
+
+
 def play_drilling(game, shots):
     game.step(1.6)
     shots("tools")
@@ -308,11 +317,7 @@ def play_drilling(game, shots):
     drill_use(game, "lazer.png", [(green, 0), (green, 1), (green, 2)], 21, shots, "lasering")
     game.step(1.0)
     shots("done")
-    forward = [n for n in game.find("forward.png") if n["shown"]]
-    if forward:
-        game.tap(forward[0])
-    game.step(0.5)
-    shots("next")
+    press_forward(game, shots)
 
 
 # ---- the braces screen: every item found in the tree and moved by touch ----
@@ -400,11 +405,7 @@ def play_braces(game, shots):
     braces_work_slots(game, "weld.png", ("teeth-hook-holder.png",), 0.7, lambda: shots("welding"))
     game.step(1.5)
     shots("done")
-    forward = [n for n in game.find("forward.png") if n["shown"]]
-    if forward:
-        game.tap(forward[0])
-    game.step(0.5)
-    shots("next")
+    press_forward(game, shots)
 
 
 # ---- the screens ----
