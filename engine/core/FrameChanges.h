@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -81,6 +82,15 @@ class ChangedArea {
 
     std::array<PixelRect, kMaxRects> rects_{};
     int count_ = 0;
+};
+
+// The output a frame is drawn into and what fills it; a frame for another output than
+// the one shown is drawn whole.
+struct FrameOutput {
+    int width = 0, height = 0;
+    Size surface;
+    Color3B clear;
+    constexpr bool operator==(const FrameOutput&) const = default;
 };
 
 // Every quad of `frame` as it will be drawn through `view`, in their order.

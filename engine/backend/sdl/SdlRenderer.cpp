@@ -421,14 +421,8 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
         redrawDue_ = true;
     }
     layOut(frame);
-    const ShownFrame now{outW_, outH_, view_.surface, frame.clearColor, true};
-    const bool sameOutput = shownFrame_.valid && now.outW == shownFrame_.outW &&
-                            now.outH == shownFrame_.outH &&
-                            now.surface.width == shownFrame_.surface.width &&
-                            now.surface.height == shownFrame_.surface.height &&
-                            now.clearColor.r == shownFrame_.clearColor.r &&
-                            now.clearColor.g == shownFrame_.clearColor.g &&
-                            now.clearColor.b == shownFrame_.clearColor.b;
+    const FrameOutput now{outW_, outH_, view_.surface, frame.clearColor};
+    const bool sameOutput = shownOutput_ == now;
     if (keep_ == Keep::Unknown) {
         keep_ = keptFrame_ == KeptFrame::None                      ? Keep::Whole
                 : keptFrame_ == KeptFrame::Auto && singleBuffered_ ? Keep::InPlace
@@ -469,7 +463,7 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
         keptFresh_ = false;
     }
     std::swap(shown_, next_);
-    shownFrame_ = now;
+    shownOutput_ = now;
     redrawDue_ = false;
     if (frameNumber_ % kEvictEveryFrames == 0 || cachedBytes_ > kMaxCachedBytes) {
         evict();

@@ -143,12 +143,7 @@ class SdlRenderer final : public Renderer {
 
     // The output of the frame being drawn and of the one shown.
     int outW_ = 0, outH_ = 0;
-    struct ShownFrame {
-        int outW = 0, outH = 0;
-        Size surface;
-        Color3B clearColor;
-        bool valid = false;
-    } shownFrame_;
+    std::optional<FrameOutput> shownOutput_;
     std::vector<ShownQuad> shown_, next_;
     ChangedArea changed_;
 

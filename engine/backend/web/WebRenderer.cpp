@@ -97,7 +97,7 @@ EM_BOOL WebRenderer::onContextRestored(int, const void*, void* self) {
     auto* r = static_cast<WebRenderer*>(self);
     r->textures_.clear();  // their names died with the old context
     r->boundTexture_ = 0;
-    r->shownOutput_ = ShownOutput{};  // the next frame is drawn whole
+    r->shownOutput_.reset();  // the next frame is drawn whole
     std::string error;
     r->lost_ = !r->start(error);
     if (r->lost_) {
@@ -393,7 +393,7 @@ void WebRenderer::draw(const RenderList& frame, bool whole) {
         }
     }
     shown_.swap(next_);
-    shownOutput_ = {outW_, outH_, view_.surface.width, view_.surface.height, frame.clearColor};
+    shownOutput_ = FrameOutput{outW_, outH_, view_.surface, frame.clearColor};
     if (frameNumber_ % kEvictEveryFrames == 0) {
         evict();
     }
@@ -404,12 +404,11 @@ void WebRenderer::present(const RenderList& frame) {
         return;  // nothing can be drawn until the context is back
     }
     layOut(frame);
-    const ShownOutput now{outW_, outH_, view_.surface.width, view_.surface.height,
-                          frame.clearColor};
+    const FrameOutput now{outW_, outH_, view_.surface, frame.clearColor};
     // The canvas keeps the frame it shows: only what changed since is drawn again, and
     // nothing when nothing changed.
     changed_.clear();
-    bool whole = !(now == shownOutput_);
+    bool whole = shownOutput_ != now;
     if (!whole) {
         addChanges(shown_, next_, changed_);
         if (changed_.empty()) {

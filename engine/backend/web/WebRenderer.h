@@ -63,16 +63,6 @@ class WebRenderer final : public Renderer {
     static int onContextLost(int type, const void* reserved, void* self);
     static int onContextRestored(int type, const void* reserved, void* self);
     // What a frame's output is drawn into; a frame on another one is drawn whole.
-    struct ShownOutput {
-        int outW = 0, outH = 0;
-        float surfaceW = 0, surfaceH = 0;
-        Color3B clear;
-        bool operator==(const ShownOutput& o) const {
-            return outW == o.outW && outH == o.outH && surfaceW == o.surfaceW &&
-                   surfaceH == o.surfaceH && clear.r == o.clear.r && clear.g == o.clear.g &&
-                   clear.b == o.clear.b;
-        }
-    };
     void layOut(const RenderList& frame);
     void draw(const RenderList& frame, bool whole);
     void drawArea(const RenderList& frame, const PixelRect& area);
@@ -112,7 +102,7 @@ class WebRenderer final : public Renderer {
     int outW_ = 0, outH_ = 0;
     SurfaceView view_;  // how the last frame's surface was laid into the canvas
     std::vector<ShownQuad> shown_, next_;
-    ShownOutput shownOutput_;
+    std::optional<FrameOutput> shownOutput_;
     ChangedArea changed_;
     size_t framesSkipped_ = 0;
     bool lost_ = false;  // the browser took the drawing context away
