@@ -316,6 +316,7 @@ void Director::runFrame(double dt) {
     if (http_) {
         http_->poll();
     }
+    store_->poll();
     scheduler_.update(float(dt));
     if (transition_ && transition_->startFrame < frames_) {
         transition_->elapsed += dt;

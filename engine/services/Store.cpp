@@ -16,6 +16,7 @@
 
 #include "engine/services/Files.h"
 #include "engine/services/Log.h"
+#include "engine/services/StoreFlusher.h"
 
 namespace mx {
 
@@ -28,6 +29,9 @@ constexpr const char* kUpsert =
     "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+// The journal's length at which it is checkpointed without a flush being asked for
+// (SQLite's own default for its automatic checkpoints).
+constexpr int kCheckpointPages = 1000;
 
 int typeCode(StoreType t) {
     switch (t) {
@@ -252,7 +256,21 @@ bool Store::openFile(const std::string& path, std::string& error, bool& corrupt)
     db_ = db;
     upsert_ = upsert;
     values_ = std::move(loaded);
+    if constexpr (StoreFlusher::kOnWorker) {
+        flusher_ = std::make_unique<StoreFlusher>(path, vfs_);
+        // SQLite's automatic checkpoint would sync on the committing thread; the
+        // flusher does it instead.
+        sqlite3_wal_hook(db_, &Store::journalGrew, this);
+    }
     return true;
+}
+
+int Store::journalGrew(void* self, sqlite3*, const char*, int pages) {
+    auto* store = static_cast<Store*>(self);
+    if (pages >= kCheckpointPages && store->flusher_) {
+        store->flusher_->request();
+    }
+    return SQLITE_OK;
 }
 
 bool Store::moveAside(const std::string& path, std::string& error) {
@@ -341,6 +359,13 @@ bool Store::open(const std::string& path, const char* vfs) {
 }
 
 void Store::close() {
+    if (flusher_) {
+        // The flush in hand ends before the connection it relies on closes.
+        flusher_->wait();
+        flusher_.reset();
+        logFlushError();
+    }
+    flushFailed_ = false;
     if (upsert_) {
         sqlite3_finalize(upsert_);
         upsert_ = nullptr;
@@ -436,18 +461,42 @@ void Store::write(const std::string& key, StoreValue value) {
 }
 
 void Store::flush() {
-    if (db_ && unflushed_) {
-        // Full syncing for the checkpoint: the journal and then the database file reach
-        // the disk before it returns.
-        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            log_.warnf("[store] flush failed: %s", sqlite3_errmsg(db_));
+    if (db_ && (unflushed_ || flushFailed_ || (flusher_ && flusher_->lastFailed()))) {
+        unflushed_ = false;
+        if (flusher_) {
+            flusher_->request();
+        } else {
+            std::string error = checkpointDurably(db_);
+            flushFailed_ = !error.empty();
+            if (flushFailed_) {
+                log_.warnf("[store] flush failed: %s", error.c_str());
+            }
         }
-        unflushed_ = rc != SQLITE_OK;
-        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
+    logFlushError();
     events_.emit("store_flush");
+}
+
+bool Store::waitForFlush() {
+    const bool done = flusher_ ? flusher_->wait() : !flushFailed_;
+    logFlushError();
+    return done;
+}
+
+void Store::poll() {
+    if (flusher_) {
+        logFlushError();
+    }
+}
+
+void Store::logFlushError() {
+    if (!flusher_) {
+        return;
+    }
+    std::string error = flusher_->takeError();
+    if (!error.empty()) {
+        log_.warnf("[store] flush failed: %s", error.c_str());
+    }
 }
 
 }  // namespace mx

@@ -76,6 +76,9 @@ void AppDelegate::applicationDidEnterBackground() {
     director.audio().pauseBackgroundMusic();
     director.audio().pauseAllEffects();
     host::send("stopSessionIfapplicationInBackGround", {});
+    // The system may end a process in the background without a word: whatever a
+    // flush was asked for is on the disk before the game is left there.
+    director.store().waitForFlush();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace mx::testing {
@@ -28,13 +31,58 @@ int readOnlyOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fla
 // ---- power cut ----
 
 struct MemFile {
-    std::vector<uint8_t> current;  // what a reader sees
-    std::vector<uint8_t> durable;  // what is on the platter
+    std::vector<uint8_t> current;      // what a reader sees
+    std::vector<uint8_t> durable;      // what is on the platter
+    std::map<const void*, int> locks;  // each open handle's lock level
 };
 
+// The journal's index shared by the connections of one database, with its locks: per
+// slot the handle holding it exclusively, or how many hold it shared.
 struct Shm {
     std::vector<std::unique_ptr<char[]>> regions;
+    const void* exclusive[SQLITE_SHM_NLOCK] = {};
+    int shared[SQLITE_SHM_NLOCK] = {};
 };
+
+// Calls come from the store's connections on more than one thread: one lock for all.
+std::recursive_mutex& diskMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+using DiskLock = std::lock_guard<std::recursive_mutex>;
+
+thread_local int64_t threadSyncs = 0;
+
+// Holds syncs asked for on threads other than the one that closed it.
+struct SyncGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;
+    std::thread::id owner;
+    int waiting = 0;
+    bool overrun = false;
+
+    void pass() {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!closed || std::this_thread::get_id() == owner) {
+            return;
+        }
+        ++waiting;
+        changed.notify_all();
+        // A bound, so that a fault that makes the closing thread wait for this one
+        // fails the test instead of hanging it.
+        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return !closed; })) {
+            overrun = true;
+            closed = false;
+        }
+        --waiting;
+    }
+};
+
+SyncGate& syncGate() {
+    static SyncGate g;
+    return g;
+}
 
 struct Disk {
     std::map<std::string, std::shared_ptr<MemFile>> files;
@@ -72,18 +120,41 @@ struct Handle {
     sqlite3_file base;
     std::string name;
     std::shared_ptr<MemFile> file;
+    std::shared_ptr<Shm> shm;
+    uint32_t sharedSlots = 0;     // index slots held shared, one bit each
+    uint32_t exclusiveSlots = 0;  // and exclusively
 };
 
 Handle* handle(sqlite3_file* f) {
     return reinterpret_cast<Handle*>(f);
 }
 
+void releaseShmLocks(Handle* h) {
+    if (!h->shm) {
+        return;
+    }
+    for (int i = 0; i < SQLITE_SHM_NLOCK; ++i) {
+        if (h->sharedSlots & (1u << i)) {
+            --h->shm->shared[i];
+        }
+        if (h->exclusiveSlots & (1u << i)) {
+            h->shm->exclusive[i] = nullptr;
+        }
+    }
+    h->sharedSlots = h->exclusiveSlots = 0;
+}
+
 int memClose(sqlite3_file* f) {
-    handle(f)->~Handle();
+    DiskLock lock(diskMutex());
+    Handle* h = handle(f);
+    releaseShmLocks(h);
+    h->file->locks.erase(h);
+    h->~Handle();
     return SQLITE_OK;
 }
 
 int memRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
+    DiskLock lock(diskMutex());
     if (disk().cut) {
         return SQLITE_IOERR_READ;
     }
@@ -101,6 +172,7 @@ int memRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
 }
 
 int memWrite(sqlite3_file* f, const void* in, int amount, sqlite3_int64 offset) {
+    DiskLock lock(diskMutex());
     if (!disk().tick()) {
         return SQLITE_IOERR_WRITE;
     }
@@ -113,6 +185,7 @@ int memWrite(sqlite3_file* f, const void* in, int amount, sqlite3_int64 offset) 
 }
 
 int memTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    DiskLock lock(diskMutex());
     if (!disk().tick()) {
         return SQLITE_IOERR_TRUNCATE;
     }
@@ -121,6 +194,9 @@ int memTruncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 
 int memSync(sqlite3_file* f, int) {
+    ++threadSyncs;
+    syncGate().pass();
+    DiskLock lock(diskMutex());
     if (!disk().tick()) {
         return SQLITE_IOERR_FSYNC;
     }
@@ -129,6 +205,7 @@ int memSync(sqlite3_file* f, int) {
 }
 
 int memFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    DiskLock lock(diskMutex());
     if (disk().cut) {
         return SQLITE_IOERR_FSTAT;
     }
@@ -136,12 +213,57 @@ int memFileSize(sqlite3_file* f, sqlite3_int64* size) {
     return SQLITE_OK;
 }
 
-int memLock(sqlite3_file*, int) {
+// The file locks of SQLite's locking protocol, between this process's connections.
+int memLock(sqlite3_file* f, int level) {
+    DiskLock lock(diskMutex());
+    Handle* h = handle(f);
+    int& mine = h->file->locks[h];
+    if (level <= mine) {
+        return SQLITE_OK;
+    }
+    int othersHighest = SQLITE_LOCK_NONE;
+    bool othersShare = false;
+    for (const auto& [other, held] : h->file->locks) {
+        if (other != h) {
+            othersHighest = held > othersHighest ? held : othersHighest;
+            othersShare = othersShare || held >= SQLITE_LOCK_SHARED;
+        }
+    }
+    if (level == SQLITE_LOCK_SHARED) {
+        if (othersHighest >= SQLITE_LOCK_PENDING) {
+            return SQLITE_BUSY;
+        }
+    } else if (level == SQLITE_LOCK_RESERVED) {
+        if (othersHighest >= SQLITE_LOCK_RESERVED) {
+            return SQLITE_BUSY;
+        }
+    } else {
+        if (othersHighest >= SQLITE_LOCK_PENDING) {
+            return SQLITE_BUSY;
+        }
+        if (othersShare) {
+            mine = SQLITE_LOCK_PENDING;  // no new readers until the others are gone
+            return SQLITE_BUSY;
+        }
+    }
+    mine = level;
     return SQLITE_OK;
 }
 
-int memCheckReservedLock(sqlite3_file*, int* out) {
+int memUnlock(sqlite3_file* f, int level) {
+    DiskLock lock(diskMutex());
+    Handle* h = handle(f);
+    int& mine = h->file->locks[h];
+    mine = level < mine ? level : mine;
+    return SQLITE_OK;
+}
+
+int memCheckReservedLock(sqlite3_file* f, int* out) {
+    DiskLock lock(diskMutex());
     *out = 0;
+    for (const auto& [other, held] : handle(f)->file->locks) {
+        *out |= held >= SQLITE_LOCK_RESERVED;
+    }
     return SQLITE_OK;
 }
 
@@ -158,35 +280,84 @@ int memDeviceCharacteristics(sqlite3_file*) {
 }
 
 int memShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    DiskLock lock(diskMutex());
     if (disk().cut) {
         return SQLITE_IOERR_SHMMAP;
     }
-    auto& shm = disk().shms[handle(f)->name];
-    if (!shm) {
-        shm = std::make_shared<Shm>();
+    Handle* h = handle(f);
+    if (!h->shm) {
+        auto& shm = disk().shms[h->name];
+        if (!shm) {
+            shm = std::make_shared<Shm>();
+        }
+        h->shm = shm;
     }
-    while (int(shm->regions.size()) <= region) {
+    auto& regions = h->shm->regions;
+    while (int(regions.size()) <= region) {
         if (!extend) {
             *out = nullptr;
             return SQLITE_OK;
         }
-        shm->regions.push_back(std::unique_ptr<char[]>(new char[size_t(size)]()));
+        regions.push_back(std::unique_ptr<char[]>(new char[size_t(size)]()));
     }
-    *out = shm->regions[size_t(region)].get();
+    *out = regions[size_t(region)].get();
     return SQLITE_OK;
 }
 
-int memShmLock(sqlite3_file*, int, int, int) {
+int memShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    DiskLock lock(diskMutex());
+    Handle* h = handle(f);
+    if (!h->shm) {
+        return SQLITE_IOERR_SHMLOCK;
+    }
+    Shm& shm = *h->shm;
+    const uint32_t mask = ((1u << n) - 1) << offset;
+    if (flags & SQLITE_SHM_UNLOCK) {
+        for (int i = offset; i < offset + n; ++i) {
+            if ((flags & SQLITE_SHM_SHARED) && (h->sharedSlots & (1u << i))) {
+                --shm.shared[i];
+            }
+            if ((flags & SQLITE_SHM_EXCLUSIVE) && (h->exclusiveSlots & (1u << i))) {
+                shm.exclusive[i] = nullptr;
+            }
+        }
+        (flags & SQLITE_SHM_SHARED ? h->sharedSlots : h->exclusiveSlots) &= ~mask;
+        return SQLITE_OK;
+    }
+    for (int i = offset; i < offset + n; ++i) {
+        const bool otherExclusive = shm.exclusive[i] && shm.exclusive[i] != h;
+        const int otherShared = shm.shared[i] - ((h->sharedSlots >> i) & 1);
+        if (otherExclusive || ((flags & SQLITE_SHM_EXCLUSIVE) && otherShared > 0)) {
+            return SQLITE_BUSY;
+        }
+    }
+    for (int i = offset; i < offset + n; ++i) {
+        if (flags & SQLITE_SHM_SHARED) {
+            shm.shared[i] += !((h->sharedSlots >> i) & 1);
+        } else {
+            shm.exclusive[i] = h;
+        }
+    }
+    (flags & SQLITE_SHM_SHARED ? h->sharedSlots : h->exclusiveSlots) |= mask;
     return SQLITE_OK;
 }
 
 void memShmBarrier(sqlite3_file*) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    DiskLock lock(diskMutex());
 }
 
 int memShmUnmap(sqlite3_file* f, int deleteFlag) {
-    if (deleteFlag) {
-        disk().shms.erase(handle(f)->name);
+    DiskLock lock(diskMutex());
+    Handle* h = handle(f);
+    releaseShmLocks(h);
+    if (deleteFlag && h->shm) {
+        auto it = disk().shms.find(h->name);
+        if (it != disk().shms.end() && it->second == h->shm) {
+            disk().shms.erase(it);
+        }
     }
+    h->shm.reset();
     return SQLITE_OK;
 }
 
@@ -199,7 +370,7 @@ const sqlite3_io_methods kMemMethods = {
     memSync,
     memFileSize,
     memLock,
-    memLock,
+    memUnlock,
     memCheckReservedLock,
     memFileControl,
     memSectorSize,
@@ -213,6 +384,7 @@ const sqlite3_io_methods kMemMethods = {
 };
 
 int memOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    DiskLock lock(diskMutex());
     Disk& d = disk();
     f->pMethods = nullptr;
     if (d.cut) {
@@ -237,6 +409,7 @@ int memOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
 }
 
 int memDelete(sqlite3_vfs*, const char* name, int) {
+    DiskLock lock(diskMutex());
     if (!disk().tick()) {
         return SQLITE_IOERR_DELETE;
     }
@@ -245,6 +418,7 @@ int memDelete(sqlite3_vfs*, const char* name, int) {
 }
 
 int memAccess(sqlite3_vfs*, const char* name, int, int* out) {
+    DiskLock lock(diskMutex());
     *out = disk().files.count(name) != 0;
     return SQLITE_OK;
 }
@@ -332,29 +506,62 @@ PowerCutDisk& PowerCutDisk::install() {
 }
 
 void PowerCutDisk::cutAfter(int64_t writesLeft) {
+    DiskLock lock(diskMutex());
     disk().countdown = writesLeft;
 }
 
 void PowerCutDisk::powerCut() {
+    DiskLock lock(diskMutex());
     disk().powerCut();
 }
 
 bool PowerCutDisk::isCut() const {
+    DiskLock lock(diskMutex());
     return disk().cut;
 }
 
 void PowerCutDisk::restart() {
+    DiskLock lock(diskMutex());
     disk().cut = false;
     disk().countdown = -1;
     disk().shms.clear();
 }
 
 void PowerCutDisk::wipe() {
+    DiskLock lock(diskMutex());
     disk() = Disk{};
 }
 
 int64_t PowerCutDisk::operations() const {
+    DiskLock lock(diskMutex());
     return disk().operations;
+}
+
+int64_t PowerCutDisk::syncsOnThisThread() const {
+    return threadSyncs;
+}
+
+void PowerCutDisk::holdOtherThreadsSyncs() {
+    SyncGate& g = syncGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.closed = true;
+    g.owner = std::this_thread::get_id();
+    g.overrun = false;
+}
+
+void PowerCutDisk::awaitHeldSync() {
+    SyncGate& g = syncGate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    g.changed.wait(lock, [&] { return g.waiting > 0 || !g.closed; });
+}
+
+bool PowerCutDisk::releaseSyncs() {
+    SyncGate& g = syncGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    const bool inTime = !g.overrun;
+    g.closed = false;
+    g.changed.notify_all();
+    return inTime;
 }
 
 }  // namespace mx::testing

@@ -6,7 +6,8 @@
 // "powercut-test": files kept in memory that model a disk with a write cache: a
 // write reaches the "platter" only when its file is synced. powerCut() throws away
 // everything not yet synced, as a power cut does, and fails every later call until
-// restart(); SQLite's own crash tests work this way.
+// restart(); SQLite's own crash tests work this way. Its locks are SQLite's locking
+// protocol between the connections of this process, which may be on several threads.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,16 @@ class PowerCutDisk {
     void wipe();
     // Writes and syncs asked for since the last wipe().
     int64_t operations() const;
+    // Syncs asked for on the calling thread, ever.
+    int64_t syncsOnThisThread() const;
+
+    // From now on a sync asked for on another thread waits until releaseSyncs().
+    void holdOtherThreadsSyncs();
+    // Waits until another thread's sync is being held.
+    void awaitHeldSync();
+    // Lets held syncs go on. False when one was held so long (30 s) that it was let
+    // go by itself: the caller was waiting for it instead of going on.
+    bool releaseSyncs();
 };
 
 }  // namespace mx::testing
