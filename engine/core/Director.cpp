@@ -354,16 +354,25 @@ void Director::buildFrame(RenderList& out) const {
     if (Scene* shown = getShownScene()) {
         shown->visit(out, AffineTransform{}, 1.0f);
     }
-    if (transition_) {
-        // Rises to full over the first half, falls back over the second.
-        const Transition& t = *transition_;
-        float half = t.duration / 2;
-        float a = t.elapsed < half ? t.elapsed / half : (t.duration - t.elapsed) / half;
-        a = std::min(1.0f, std::max(0.0f, a));
-        out.addRect(whiteTexture(), AffineTransform{}, winSize_,
-                    Color4B{t.color.r, t.color.g, t.color.b,
-                            static_cast<uint8_t>(std::lround(a * 255.0f))});
+    if (!transition_) {
+        return;
     }
+    // Rises to full over the first half, falls back over the second.
+    const Transition& t = *transition_;
+    float half = t.duration / 2;
+    float a = t.elapsed < half ? t.elapsed / half : (t.duration - t.elapsed) / half;
+    a = std::min(1.0f, std::max(0.0f, a));
+    const auto cover = static_cast<uint8_t>(std::lround(a * 255.0f));
+    // Black over the frame at `cover` is the frame with every colour scaled down: the
+    // same pixels without blending a whole screen more, unless added light saturates.
+    const bool adds = std::any_of(out.quads.begin(), out.quads.end(),
+                                  [](const DrawQuad& q) { return q.blend == BlendMode::Additive; });
+    if (t.color == colors::kBlack && !adds) {
+        out.dim(255 - cover);
+        return;
+    }
+    out.addRect(whiteTexture(), AffineTransform{}, winSize_,
+                Color4B{t.color.r, t.color.g, t.color.b, cover});
 }
 
 // ---- input ----

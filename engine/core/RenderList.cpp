@@ -29,4 +29,17 @@ TexturePtr whiteTexture() {
     return white;
 }
 
+void RenderList::dim(int keep) {
+    auto scaled = [keep](uint8_t c) { return static_cast<uint8_t>((c * keep + 127) / 255); };
+    if (keep == 0) {
+        quads.clear();  // all black: only the clear colour is left to draw
+    }
+    for (DrawQuad& q : quads) {
+        q.color.r = scaled(q.color.r);
+        q.color.g = scaled(q.color.g);
+        q.color.b = scaled(q.color.b);
+    }
+    clearColor = {scaled(clearColor.r), scaled(clearColor.g), scaled(clearColor.b)};
+}
+
 }  // namespace mx

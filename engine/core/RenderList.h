@@ -32,6 +32,9 @@ class RenderList {
     // A quad of `size` drawn with `world` applied to (0,0)..(size).
     void addRect(const TexturePtr& tex, const AffineTransform& world, Size size, Color4B color,
                  BlendMode blend = BlendMode::Alpha);
+    // Scales every colour (the quads' tints and the clear colour, not their opacity) by
+    // keep / 255: the frame as black laid over it at 255 - keep would show it.
+    void dim(int keep);
 };
 
 // A shared 1x1 white texture for plain colour quads.

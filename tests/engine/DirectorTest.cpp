@@ -2,6 +2,10 @@
 // director reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/RenderList.h"
+#include "engine/core/Sprite.h"
 #include "tests/engine/HeadlessDirectorFixture.h"
 
 namespace mx::testing {
@@ -189,6 +193,47 @@ TEST_F(DirectorTest, FadeOverlayRisesToFullThenFallsAway) {
     EXPECT_LE(alpha.back(), 10);
     frames(1);
     EXPECT_TRUE(director().lastFrame().quads.empty()) << "no overlay once the fade is over";
+}
+
+TEST_F(DirectorTest, AFadeToBlackDimsTheFrameAsBlackOverItWouldWithoutAQuadMore) {
+    director().runWithScene(probeScene("A"));
+    ScenePtr b = probeScene("B");
+    auto sprite = Sprite::createWithTexture(whiteTexture());
+    sprite->setColor(Color3B{200, 100, 50});
+    b->addChild(sprite);
+    director().replaceScene(b, 1.0f);
+    std::vector<int> red;
+    while (director().isInTransition()) {
+        frames(1);
+        const auto& quads = director().lastFrame().quads;
+        if (director().getShownScene() == b.get() && director().isInTransition()) {
+            if (quads.empty()) {
+                red.push_back(0);  // at full black nothing is left to draw
+                continue;
+            }
+            ASSERT_EQ(quads.size(), 1u) << "no overlay";
+            EXPECT_EQ(quads[0].color.a, 255);
+            // Its colours stay in proportion as they fall.
+            EXPECT_NEAR(quads[0].color.g * 2, quads[0].color.r, 2);
+            EXPECT_NEAR(quads[0].color.b * 4, quads[0].color.r, 4);
+            red.push_back(quads[0].color.r);
+        }
+    }
+    ASSERT_GE(red.size(), 25u);
+    EXPECT_LE(red.front(), 20);
+    EXPECT_TRUE(std::is_sorted(red.begin(), red.end()));
+    EXPECT_GE(red.back(), 190);
+    frames(1);
+    ASSERT_EQ(director().lastFrame().quads.size(), 1u);
+    EXPECT_EQ(director().lastFrame().quads[0].color.r, 200);
+
+    // Added light saturates, which scaling cannot follow: then black is laid over.
+    sprite->setBlendMode(BlendMode::Additive);
+    director().replaceScene(probeScene("C"), 1.0f);
+    frames(3);
+    ASSERT_EQ(director().lastFrame().quads.size(), 2u);
+    EXPECT_EQ(director().lastFrame().quads[0].color.r, 200);
+    EXPECT_EQ(director().lastFrame().quads[1].color.r, 0);
 }
 
 TEST_F(DirectorTest, TouchesAndBackKeyAreIgnoredDuringAFade) {

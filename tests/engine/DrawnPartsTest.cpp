@@ -1,13 +1,15 @@
-// The browser renderer draws a quad as the parts of its picture that show anything,
-// less what opaque quads above it hide: drawn that way, a frame must give the same
+// The renderers draw a quad as the parts of its picture that show anything, less
+// what opaque quads above it hide: drawn that way, a frame must give the same
 // pixels as drawn whole, however its quads are placed, scaled, turned or flipped. A
 // small software rasteriser draws both.
 #include <gtest/gtest.h>
 
-#include "engine/backend/web/Occlusion.h"
-#include "engine/backend/web/PictureCoverage.h"
+#include "engine/core/Occlusion.h"
+#include "engine/core/PictureCoverage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace mx {
@@ -238,14 +240,27 @@ TEST(Occlusion, WhatAnOpaqueQuadAboveHidesIsLeftOutWithoutChangingAPixel) {
         for (const QuadPiece& p : opaque) {
             occlusion.add(p);
         }
+        auto differing = [&](const std::vector<QuadPiece>& drawn) {
+            const std::vector<float> got = composite({{drawn, &base, 0.1f}, {over, &above, 0.9f}});
+            int n = 0;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                n += std::abs(expected[i] - got[i]) > 1e-3f;
+            }
+            return n;
+        };
         std::vector<QuadPiece> clipped = under;
         occlusion.clip(clipped);
-        const std::vector<float> got = composite({{clipped, &base, 0.1f}, {over, &above, 0.9f}});
-        int differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            differing += std::abs(expected[i] - got[i]) > 1e-3f;
+        EXPECT_EQ(differing(clipped), 0) << each.name;
+
+        // Leaving out only pieces hidden whole keeps every other piece exactly as it was.
+        std::vector<QuadPiece> kept = under;
+        occlusion.dropHidden(kept);
+        EXPECT_EQ(differing(kept), 0) << each.name;
+        for (const QuadPiece& p : kept) {
+            EXPECT_TRUE(std::any_of(under.begin(), under.end(), [&](const QuadPiece& u) {
+                return std::memcmp(&u, &p, sizeof p) == 0;
+            })) << each.name;
         }
-        EXPECT_EQ(differing, 0) << each.name;
     }
 
     // Something is left out where the card lies over the picture.
@@ -268,6 +283,17 @@ TEST(Occlusion, WhatAnOpaqueQuadAboveHidesIsLeftOutWithoutChangingAPixel) {
     const float before = area(under);
     occlusion.clip(under);
     EXPECT_LT(area(under), before * 0.8f);
+
+    // Under an opaque picture in the same place, every piece is hidden whole.
+    std::vector<QuadPiece> hidden;
+    const DrawQuad same = placed({10, 20}, {130, 0}, {0, 91}, 0, 1, 1, 0);
+    belowMap.pieces(same, hidden);
+    ASSERT_FALSE(hidden.empty());
+    Occlusion cover;
+    cover.clear(1.0f);
+    cover.add(QuadPiece::of(same));
+    cover.dropHidden(hidden);
+    EXPECT_TRUE(hidden.empty());
 }
 
 }  // namespace

@@ -147,6 +147,33 @@ TEST_F(SdlRendererTest, TintOpacityAndBlendModesMix) {
     EXPECT_RGB_NEAR(img, 175, 50, 128, 0, 127);
 }
 
+TEST_F(SdlRendererTest, AFrameDimmedLooksLikeBlackLaidOverIt) {
+    auto tex = white();
+    auto halfRed = makeTexture(1, 1, {255, 0, 0, 128});
+    frame.add(rect(tex, 0, 0, 60, 100, {255, 255, 255, 128}));
+    frame.add(rect(tex, 60, 0, 40, 100, {255, 0, 0, 255}, BlendMode::Additive));  // no saturation
+    frame.add(rect(tex, 100, 0, 50, 100, {90, 200, 30, 255}));
+    frame.add(rect(halfRed, 120, 0, 80, 100, {255, 255, 255, 255}));
+    for (int cover : {1, 100, 200, 254, 255}) {
+        RenderList covered = frame;
+        covered.add(rect(tex, 0, 0, 200, 100, {0, 0, 0, uint8_t(cover)}));
+        std::swap(frame, covered);
+        const Image expected = shoot();
+        std::swap(frame, covered);
+        RenderList dimmed = frame;
+        dimmed.dim(255 - cover);
+        std::swap(frame, dimmed);
+        const Image got = shoot();
+        std::swap(frame, dimmed);
+        ASSERT_EQ(got.rgba.size(), expected.rgba.size());
+        int worst = 0;
+        for (size_t i = 0; i < got.rgba.size(); ++i) {
+            worst = std::max(worst, std::abs(int(got.rgba[i]) - int(expected.rgba[i])));
+        }
+        EXPECT_LE(worst, 2) << "cover " << cover;
+    }
+}
+
 TEST_F(SdlRendererTest, LaterQuadsDrawOverEarlierOnesAcrossTextures) {
     auto a = white();
     auto b = makeTexture(1, 1, {0, 255, 0, 255});

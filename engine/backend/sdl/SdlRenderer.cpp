@@ -187,13 +187,18 @@ SdlRenderer::CachedTexture& SdlRenderer::entryFor(const TexturePtr& texture) {
     }
     const Image& img = pixelsOf(*texture);
     CachedTexture& e = textures_[texture->id];
-    e = CachedTexture{{}, texture, frameNumber_, 0, 0, 0};
+    e = CachedTexture{};
+    e.source = texture;
+    e.lastUsed = frameNumber_;
     if (img.hasPixels()) {
         // The tiles' textures are made as their rows are uploaded.
         e.tiles = tilesFor(img.width, img.height);
         e.rows = img.height;
         e.bytes = img.rgba.size();
         cachedBytes_ += e.bytes;
+        if (PictureCoverage::worthMapping(img)) {
+            e.coverage.begin(img.width, img.height);
+        }
     }
     return e;
 }
@@ -248,6 +253,7 @@ bool SdlRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows)
         SDL_UpdateTexture(tile.texture, &band, img.rgba.data() + size_t(a) * img.width * 4,
                           img.width * 4);
     }
+    e.coverage.addRows(img.rgba.data() + size_t(from) * img.width * 4, from, to - from);
     e.rowsUploaded = to;
     if (e.rowsUploaded < e.rows) {
         return false;
@@ -305,6 +311,19 @@ void SdlRenderer::layOut(const RenderList& frame) {
     layOutQuads(frame, view_, next_);
 }
 
+void SdlRenderer::findVisibleParts(const RenderList& frame) {
+    // Runs of quads share a picture: it is looked up once for the run.
+    const Texture* lastPicture = nullptr;
+    const CachedTexture* lastRecord = nullptr;
+    parts_.find(frame, 1.0f / view_.scale, [&](const DrawQuad& q) {
+        if (q.texture.get() != lastPicture) {
+            lastPicture = q.texture.get();
+            lastRecord = textureFor(q.texture);
+        }
+        return lastRecord;
+    });
+}
+
 void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool fill) {
     const SDL_Rect clip = toSdl(area);
     const bool wholeOutput = area.x0 == 0 && area.y0 == 0 && area.x1 == outW_ && area.y1 == outH_;
@@ -317,71 +336,63 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
     }
     SDL_Texture* batchTexture = nullptr;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
-    const Texture* lastPicture = nullptr;
-    const CachedTexture* lastTexture = nullptr;
-    for (size_t n = 0; n < next_.size(); ++n) {
-        const ShownQuad& s = next_[n];
-        if (!s.box.overlaps(area)) {
+    const auto& parts = parts_.parts();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {  // from the bottom up
+        if (part->count == 0 || !next_[part->index].box.overlaps(area)) {
             continue;  // none of its pixels are drawn here (or anywhere)
         }
-        const DrawQuad& q = frame.quads[n];
-        // Runs of quads share a picture: it is looked up once for the run.
-        if (q.texture.get() != lastPicture) {
-            lastPicture = q.texture.get();
-            lastTexture = textureFor(q.texture);
-        }
-        if (lastTexture == nullptr) {
-            continue;
-        }
-        // An opaque picture drawn fully opaque covers what is below: no blending, which
-        // a driver that draws on the CPU does much faster.
-        const SDL_BlendMode blend = q.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                                    : q.color.a == 255 && q.texture->image.opaque
-                                        ? SDL_BLENDMODE_NONE
-                                        : SDL_BLENDMODE_BLEND;
-        for (const Tile& tile : lastTexture->tiles) {
+        const Color4B color = frame.quads[part->index].color;
+        const SDL_BlendMode blend = part->blend == DrawBlend::Additive ? SDL_BLENDMODE_ADD
+                                    : part->blend == DrawBlend::None   ? SDL_BLENDMODE_NONE
+                                                                       : SDL_BLENDMODE_BLEND;
+        for (const Tile& tile : part->record->tiles) {
             if (tile.texture != batchTexture || blend != batchBlend) {
                 flush(batchTexture, batchBlend);
                 batchTexture = tile.texture;
                 batchBlend = blend;
             }
-            addQuad(s, q, tile, lastTexture->rows);
+            for (size_t i = part->first; i < part->first + part->count; ++i) {
+                addPiece(parts_.piece(i), color, tile, part->record->rows);
+            }
         }
     }
     flush(batchTexture, batchBlend);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderer::addQuad(const ShownQuad& s, const DrawQuad& q, const Tile& tile,
-                          int pictureRows) {
-    const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
+void SdlRenderer::addPiece(const QuadPiece& p, Color4B color, const Tile& tile, int pictureRows) {
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    SDL_FPoint xy[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 out = view_.toOutput(p.corners[i]);
+        xy[i] = SDL_FPoint{out.x, out.y};
+    }
     const int base = int(vertices_.size());
     if (tile.from == 0 && tile.to == pictureRows) {
-        const SDL_FPoint uv[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
+        const SDL_FPoint uv[4] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
         for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(SDL_Vertex{SDL_FPoint{s.xy[i].x, s.xy[i].y}, c, uv[i]});
+            vertices_.push_back(SDL_Vertex{xy[i], c, uv[i]});
         }
     } else {
-        // The band of the quad between the tile's first and last drawn rows: its
-        // edges cut across the quad's sides, which run from v0 to v1.
+        // The band of the piece between the tile's first and last drawn rows: its
+        // edges cut across the piece's sides, which run from v0 to v1.
         const float rows = float(pictureRows);
-        const float lo = std::max(std::min(q.v0, q.v1), float(tile.from) / rows);
-        const float hi = std::min(std::max(q.v0, q.v1), float(tile.to) / rows);
-        if (lo >= hi || q.v0 == q.v1) {
+        const float lo = std::max(std::min(p.v0, p.v1), float(tile.from) / rows);
+        const float hi = std::min(std::max(p.v0, p.v1), float(tile.to) / rows);
+        if (lo >= hi || p.v0 == p.v1) {
             return;
         }
         auto along = [&](int a, int b, float v) {
-            const float t = (v - q.v0) / (q.v1 - q.v0);
-            return SDL_FPoint{s.xy[a].x + (s.xy[b].x - s.xy[a].x) * t,
-                              s.xy[a].y + (s.xy[b].y - s.xy[a].y) * t};
+            const float t = (v - p.v0) / (p.v1 - p.v0);
+            return SDL_FPoint{xy[a].x + (xy[b].x - xy[a].x) * t, xy[a].y + (xy[b].y - xy[a].y) * t};
         };
         auto inTile = [&](float v) { return (v * rows - float(tile.first)) / float(tile.rows); };
-        const SDL_FPoint xy[4] = {along(0, 3, lo), along(1, 2, lo), along(1, 2, hi),
-                                  along(0, 3, hi)};
+        const SDL_FPoint band[4] = {along(0, 3, lo), along(1, 2, lo), along(1, 2, hi),
+                                    along(0, 3, hi)};
         const SDL_FPoint uv[4] = {
-            {q.u0, inTile(lo)}, {q.u1, inTile(lo)}, {q.u1, inTile(hi)}, {q.u0, inTile(hi)}};
+            {p.u0, inTile(lo)}, {p.u1, inTile(lo)}, {p.u1, inTile(hi)}, {p.u0, inTile(hi)}};
         for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(SDL_Vertex{xy[i], c, uv[i]});
+            vertices_.push_back(SDL_Vertex{band[i], c, uv[i]});
         }
     }
     for (int i : {0, 1, 2, 0, 2, 3}) {
@@ -448,6 +459,7 @@ bool SdlRenderer::render(const RenderList& frame, bool always) {
         keep_ = Keep::Whole;
         return render(frame, true);
     }
+    findVisibleParts(frame);
     if (whole) {
         drawWhole(frame);
         ++framesWhole_;

@@ -13,6 +13,7 @@
 
 #include "engine/core/Backend.h"
 #include "engine/core/FrameChanges.h"
+#include "engine/core/VisibleParts.h"
 
 namespace mx {
 
@@ -93,7 +94,9 @@ class SdlRenderer final : public Renderer {
         size_t bytes = 0;
         int rowsUploaded = 0;  // pictures are uploaded ahead in bands of rows
         int rows = 0;
+        PictureCoverage coverage;  // what of the picture shows, learnt as it uploads
     };
+    using Parts = VisibleParts<CachedTexture>;
 
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow);
     static SDL_Renderer* createRenderer(SDL_Window* window, std::string& error);
@@ -107,13 +110,15 @@ class SdlRenderer final : public Renderer {
     void probeGl();
     void dropKeptFrame();
     void drawWhole(const RenderList& frame);
-    // Draws the quads that touch `area`, clipped to it; `fill` clears it first.
+    // The parts of the frame's quads that show (parts_), their pictures uploaded.
+    void findVisibleParts(const RenderList& frame);
+    // Draws the parts of quads that touch `area`, clipped to it; `fill` clears it first.
     void drawQuads(const RenderList& frame, const PixelRect& area, bool fill);
     // The picture's tiles, whole; null when it cannot be drawn.
     const CachedTexture* textureFor(const TexturePtr& texture);
     CachedTexture& entryFor(const TexturePtr& texture);
-    // Appends the part of quad `s` that `tile` draws.
-    void addQuad(const ShownQuad& s, const DrawQuad& q, const Tile& tile, int pictureRows);
+    // Appends the part of `piece` that `tile` draws.
+    void addPiece(const QuadPiece& piece, Color4B color, const Tile& tile, int pictureRows);
     const Image& pixelsOf(const Texture& texture);
     PixelSource* pixelSource() const;
     // Uploads up to `rows` more rows, making the tiles they reach; true once the
@@ -146,6 +151,9 @@ class SdlRenderer final : public Renderer {
     std::optional<FrameOutput> shownOutput_;
     std::vector<ShownQuad> shown_, next_;
     ChangedArea changed_;
+    // Frames are kept and redrawn in part: what each pixel is drawn with must not
+    // depend on what lies above it.
+    Parts parts_{Hiding::WholePieces};
 
     bool singleBuffered_ = false;  // what is drawn stays shown until drawn over
     bool drawsOnCpu_ = false;      // a software GL driver

@@ -189,7 +189,7 @@ WebRenderer::CachedTexture& WebRenderer::entryFor(const TexturePtr& texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     e.rows = img.height;
-    if (!img.opaque && img.width > PictureCoverage::kCell * 2) {
+    if (PictureCoverage::worthMapping(img)) {
         e.coverage.begin(img.width, img.height);
     }
     return e;
@@ -277,17 +277,18 @@ void WebRenderer::drawBatches() {
     batches_.clear();
 }
 
-void WebRenderer::addPieces(const FramePart& part) {
-    const DrawQuad& q = *part.quad;
+void WebRenderer::addPieces(const RenderList& frame, const Parts::Part& part) {
+    const DrawQuad& q = frame.quads[part.index];
+    const unsigned texture = part.record->name;
     for (size_t i = part.first; i < part.first + part.count; ++i) {
-        const QuadPiece& p = framePieces_[i];
+        const QuadPiece& p = parts_.piece(i);
         if (vertices_.size() + 4 > kMaxQuadsPerDraw * 4) {
             drawBatches();
         }
         const size_t quad = vertices_.size() / 4;
-        if (batches_.empty() || batches_.back().texture != part.texture ||
+        if (batches_.empty() || batches_.back().texture != texture ||
             batches_.back().blend != part.blend) {
-            batches_.push_back(Batch{part.texture, part.blend, quad, 0});
+            batches_.push_back(Batch{texture, part.blend, quad, 0});
         }
         ++batches_.back().quads;
         const float uv[4][2] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
@@ -299,48 +300,12 @@ void WebRenderer::addPieces(const FramePart& part) {
     }
 }
 
-// From the top quad down: the parts of each that show anything and that no opaque
-// part of a quad above it hides.
 void WebRenderer::findVisibleParts(const RenderList& frame) {
-    parts_.clear();
-    framePieces_.clear();
-    occlusion_.clear(1.0f / view_.scale);
-    for (auto it = frame.quads.rbegin(); it != frame.quads.rend(); ++it) {
-        const DrawQuad& q = *it;
-        if (!q.texture || q.color.a == 0) {
-            continue;  // a fully transparent quad draws nothing
-        }
+    parts_.find(frame, 1.0f / view_.scale, [&](const DrawQuad& q) -> const CachedTexture* {
         CachedTexture& e = entryFor(q.texture);
         uploadRows(e, *q.texture, e.rows);
-        if (e.name == 0) {
-            continue;
-        }
-        // An opaque picture drawn fully opaque covers what is below: no blending.
-        const bool opaque = q.color.a == 255 && q.texture->image.opaque;
-        const Blend blend = q.blend == BlendMode::Additive ? Blend::Additive
-                            : opaque                       ? Blend::None
-                                                           : Blend::Alpha;
-        pieces_.clear();
-        e.coverage.pieces(q, pieces_);
-        occlusion_.clip(pieces_);
-        parts_.push_back(FramePart{&q, size_t(&q - frame.quads.data()), e.name, blend,
-                                   framePieces_.size(), pieces_.size()});
-        framePieces_.insert(framePieces_.end(), pieces_.begin(), pieces_.end());
-
-        const QuadPiece whole = QuadPiece::of(q);
-        if (blend == Blend::Additive || q.color.a != 255 || !Occlusion::upright(whole)) {
-            continue;
-        }
-        pieces_.clear();
-        if (opaque) {
-            pieces_.push_back(whole);
-        } else {
-            e.coverage.opaqueParts(q, pieces_);
-        }
-        for (const QuadPiece& p : pieces_) {
-            occlusion_.add(p);
-        }
-    }
+        return e.name != 0 ? &e : nullptr;
+    });
 }
 
 // Where the surface lies in the canvas, and each quad as it will be drawn there.
@@ -365,9 +330,10 @@ void WebRenderer::drawArea(const RenderList& frame, const PixelRect& area) {
     glClearColor(frame.clearColor.r / 255.0f, frame.clearColor.g / 255.0f,
                  frame.clearColor.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+    const auto& parts = parts_.parts();
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         if (next_[it->index].box.overlaps(area)) {
-            addPieces(*it);  // from the bottom up
+            addPieces(frame, *it);  // from the bottom up
         }
     }
     drawBatches();

@@ -15,10 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/backend/web/Occlusion.h"
-#include "engine/backend/web/PictureCoverage.h"
 #include "engine/core/Backend.h"
 #include "engine/core/FrameChanges.h"
+#include "engine/core/VisibleParts.h"
 
 namespace mx {
 
@@ -50,7 +49,7 @@ class WebRenderer final : public Renderer {
         PictureCoverage coverage;
     };
 
-    enum class Blend { None, Alpha, Additive };
+    using Blend = DrawBlend;
     // A run of quads drawn with one call.
     struct Batch {
         unsigned texture = 0;
@@ -70,16 +69,9 @@ class WebRenderer final : public Renderer {
     CachedTexture& entryFor(const TexturePtr& texture);
     // Uploads up to `rows` more rows; true once the whole picture is in.
     bool uploadRows(CachedTexture& entry, const Texture& texture, int rows);
-    // What of one quad is drawn: its pieces in framePieces_.
-    struct FramePart {
-        const DrawQuad* quad = nullptr;
-        size_t index = 0;  // in the frame
-        unsigned texture = 0;
-        Blend blend = Blend::Alpha;
-        size_t first = 0, count = 0;
-    };
+    using Parts = VisibleParts<CachedTexture>;
     void findVisibleParts(const RenderList& frame);
-    void addPieces(const FramePart& part);
+    void addPieces(const RenderList& frame, const Parts::Part& part);
     void drawBatches();
     void bindTexture(unsigned name);
     void setBlend(Blend blend);
@@ -91,10 +83,7 @@ class WebRenderer final : public Renderer {
     int surfaceUniform_ = -1;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
-    std::vector<QuadPiece> pieces_;
-    std::vector<FramePart> parts_;
-    std::vector<QuadPiece> framePieces_;
-    Occlusion occlusion_;
+    Parts parts_{Hiding::Cut};
     std::unordered_map<uint64_t, CachedTexture> textures_;
     unsigned boundTexture_ = 0;
     Blend blend_ = Blend::Alpha;

@@ -12,6 +12,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/RenderList.h"
+#include "engine/core/Texture.h"
 
 namespace mx {
 
@@ -31,6 +32,11 @@ class PictureCoverage {
   public:
     static constexpr int kCell = 32;  // texels
 
+    // Whether a map of `image` can save anything: it has transparent texels and is
+    // more than a couple of cells wide.
+    static bool worthMapping(const Image& image) {
+        return !image.opaque && image.width > kCell * 2;
+    }
     // Starts the map of a picture of `width` x `height`, with nothing seen yet.
     void begin(int width, int height);
     // Takes in `rows` rows of RGBA pixels from row `firstRow` on (rows top to bottom).

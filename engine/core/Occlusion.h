@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "engine/backend/web/PictureCoverage.h"
+#include "engine/core/PictureCoverage.h"
 
 namespace mx {
 
@@ -23,6 +23,10 @@ class Occlusion {
     // Takes away from the upright pieces in `pieces` what is hidden, splitting them
     // where a part of one is hidden; the others are kept as they are.
     void clip(std::vector<QuadPiece>& pieces);
+    // Takes away the upright pieces in `pieces` that one opaque part hides whole; the
+    // others are kept as they are, so that each pixel is drawn by the same triangles
+    // whatever lies above.
+    void dropHidden(std::vector<QuadPiece>& pieces) const;
     // `piece` (upright) is fully opaque and drawn above whatever is clipped from now on.
     void add(const QuadPiece& piece);
 
@@ -33,8 +37,9 @@ class Occlusion {
     static Box boxOf(const QuadPiece& piece);
 
     float pixel_ = 1;
-    std::vector<Box> opaque_;
-    std::vector<QuadPiece> work_, next_;
+    std::vector<Box> opaque_;  // each a pixel smaller on every side
+    std::vector<Box> exact_;
+    std::vector<QuadPiece> work_, next_, kept_;
 };
 
 }  // namespace mx

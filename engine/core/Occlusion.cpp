@@ -1,4 +1,4 @@
-#include "engine/backend/web/Occlusion.h"
+#include "engine/core/Occlusion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@ constexpr float kSame = 1e-3f;
 void Occlusion::clear(float pixel) {
     pixel_ = pixel;
     opaque_.clear();
+    exact_.clear();
 }
 
 bool Occlusion::upright(const QuadPiece& p) {
@@ -30,17 +31,37 @@ Occlusion::Box Occlusion::boxOf(const QuadPiece& p) {
 
 void Occlusion::add(const QuadPiece& piece) {
     Box b = boxOf(piece);
+    exact_.push_back(b);
     b = {b.x0 + pixel_, b.y0 + pixel_, b.x1 - pixel_, b.y1 - pixel_};
     if (b.x1 > b.x0 && b.y1 > b.y0) {
         opaque_.push_back(b);
     }
 }
 
+void Occlusion::dropHidden(std::vector<QuadPiece>& pieces) const {
+    auto hidden = [&](const QuadPiece& piece) {
+        if (!upright(piece)) {
+            return false;
+        }
+        // A pixel is drawn by the triangles its centre lies in: every pixel of a piece
+        // inside an opaque part is painted over by that part.
+        const Box b = boxOf(piece);
+        for (const Box& o : exact_) {
+            if (o.x0 <= b.x0 && o.y0 <= b.y0 && o.x1 >= b.x1 && o.y1 >= b.y1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), hidden), pieces.end());
+}
+
 void Occlusion::clip(std::vector<QuadPiece>& pieces) {
     if (opaque_.empty()) {
         return;
     }
-    std::vector<QuadPiece> kept;
+    std::vector<QuadPiece>& kept = kept_;
+    kept.clear();
     for (const QuadPiece& piece : pieces) {
         if (!upright(piece)) {
             kept.push_back(piece);

@@ -1,4 +1,4 @@
-#include "engine/backend/web/PictureCoverage.h"
+#include "engine/core/PictureCoverage.h"
 
 #include <algorithm>
 #include <cmath>
