@@ -119,6 +119,11 @@ class PictureDecoder {
     virtual void release(std::vector<uint8_t> pixels) { (void)pixels; }
 };
 
+// Whether the byte at `at` of UTF-8 `text` continues the character before it.
+inline bool continuesCharacter(const std::string& text, size_t at) {
+    return at < text.size() && (uint8_t(text[at]) & 0xc0) == 0x80;
+}
+
 struct TextStyle {
     std::string fontName;  // "bold" for the bold face, anything else the default face
     float size = 12;
@@ -130,7 +135,23 @@ class TextRasterizer {
   public:
     virtual ~TextRasterizer() = default;
     // White text on transparent, the size of the box (or of the text when there is no box).
+    // A box of zero height keeps the picture as tall as the text.
     virtual Image render(const std::string& text, const TextStyle& style) = 0;
+    // For one line of text without a box: the width of the picture render() makes of
+    // its first 1, 2, ... bytes, one entry per byte (a byte inside a character repeats
+    // the width of the characters before it). A rasteriser that can measure without
+    // drawing does so; this one draws every part.
+    virtual std::vector<int> prefixWidths(const std::string& line, const TextStyle& style) {
+        TextStyle unboxed = style;
+        unboxed.box = {};
+        std::vector<int> widths(line.size());
+        for (size_t i = 0; i < line.size(); ++i) {
+            widths[i] = continuesCharacter(line, i + 1)
+                            ? (i > 0 ? widths[i - 1] : 0)
+                            : render(line.substr(0, i + 1), unboxed).width;
+        }
+        return widths;
+    }
 };
 
 }  // namespace mx

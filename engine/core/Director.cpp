@@ -64,6 +64,7 @@ Director::Director(DirectorConfig config)
         std::fprintf(stderr, "molarix: a director needs an audio device, codec and rasterizer\n");
         std::abort();
     }
+    textPictures_ = std::make_unique<TextPictures>(*text_);
     log_ = std::make_unique<Log>(events_);
     log_->setQuiet(config.quietLog);
     log_->setVerbose(config.verboseLog);

@@ -28,6 +28,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/RenderList.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TextPictures.h"
 #include "engine/core/TextureCache.h"
 #include "engine/services/Audio.h"
 #include "engine/services/Files.h"
@@ -146,6 +147,8 @@ class Director {
     Random& random() { return random_; }
     ImageCodec& images() { return *images_; }
     TextRasterizer& text() { return *text_; }
+    // The pictures of text, shared while they are shown (what labels draw).
+    TextPictures& textPictures() { return *textPictures_; }
     Renderer* renderer() { return renderer_.get(); }
     EventSink& events() { return events_; }
     const std::string& promoServer() const { return promoServer_; }
@@ -185,6 +188,7 @@ class Director {
     std::unique_ptr<ImageCodec> images_;
     std::unique_ptr<PictureDecoder> decoder_;
     std::unique_ptr<TextRasterizer> text_;
+    std::unique_ptr<TextPictures> textPictures_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Audio> audio_;
     HttpOptions httpOptions_;

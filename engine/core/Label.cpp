@@ -8,34 +8,6 @@
 
 namespace mx {
 
-namespace {
-
-// A box's picture keeps only its rows down to the last one with ink: the rest is
-// transparent and the picture hangs from the top of the box, so nothing drawn
-// changes, while a tall box of a few lines costs a fraction of its size to upload
-// and to keep.
-void dropEmptyRowsBelow(Image& image) {
-    const size_t rowBytes = size_t(image.width) * 4;
-    int rows = image.height;
-    for (; rows > 1; --rows) {
-        const uint8_t* row = image.rgba.data() + size_t(rows - 1) * rowBytes;
-        bool ink = false;
-        for (size_t x = 3; x < rowBytes && !ink; x += 4) {
-            ink = row[x] != 0;
-        }
-        if (ink) {
-            break;
-        }
-    }
-    if (rows < image.height) {
-        image.height = rows;
-        image.rgba.resize(size_t(rows) * rowBytes);
-        image.rgba.shrink_to_fit();
-    }
-}
-
-}  // namespace
-
 std::shared_ptr<Label> Label::create(const std::string& text, const std::string& fontName,
                                      float fontSize, Size box, TextAlign align) {
     auto label = make<Label>();
@@ -53,47 +25,49 @@ Label::Label() {
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_ && (texture_ || text.empty())) {
+    if (text == text_ && (texture_ || stale_ || text.empty())) {
         return;
     }
     text_ = text;
     relayout();
 }
 
-// Rasterises the text once per change; drawing reuses the picture.
+TextStyle Label::textStyle() const {
+    TextStyle style;
+    style.fontName = fontName_;
+    style.size = fontSize_;
+    style.box = hasBox() ? box_ : Size();
+    style.align = static_cast<int>(align_);
+    return style;
+}
+
 void Label::relayout() {
-    bool hasBox = box_.width > 0 && box_.height > 0;
     texture_.reset();
-    if (!text_.empty()) {
-        TextStyle style;
-        style.fontName = fontName_;
-        style.size = fontSize_;
-        style.box = hasBox ? box_ : Size();
-        style.align = static_cast<int>(align_);
-        Image image = Director::get().text().render(text_, style);
-        if (hasBox && image.hasPixels()) {
-            dropEmptyRowsBelow(image);
-        }
-        if (!image.empty()) {
-            auto tex = std::make_shared<Texture>();
-            tex->id = Texture::nextId();
-            tex->name = "label:" + text_;
-            tex->image = std::move(image);
-            texture_ = std::move(tex);
-        }
-    }
-    if (hasBox) {
+    stale_ = !text_.empty();
+    if (hasBox()) {
         setContentSize(box_);
-    } else if (texture_) {
-        setContentSize(
-            Size(static_cast<float>(texture_->width()), static_cast<float>(texture_->height())));
-    } else {
-        setContentSize(Size());
+        return;
+    }
+    // Without a box the label is as large as its picture, so it is made now.
+    rasterise();
+    setContentSize(texture_ ? Size(static_cast<float>(texture_->width()),
+                                   static_cast<float>(texture_->height()))
+                            : Size());
+}
+
+void Label::rasterise() const {
+    if (stale_) {
+        texture_ = Director::get().textPictures().picture(text_, textStyle());
+        stale_ = false;
     }
 }
 
 void Label::draw(RenderList& out, const AffineTransform& world, float opacity) const {
-    if (!texture_ || opacity <= 0) {
+    if (opacity <= 0) {
+        return;
+    }
+    rasterise();
+    if (!texture_) {
         return;
     }
     Size img(static_cast<float>(texture_->width()), static_cast<float>(texture_->height()));

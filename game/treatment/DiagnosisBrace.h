@@ -47,7 +47,6 @@ class DiagnosisBrace : public TreatmentScreen {
     mx::Sprite* xrayFilm() const { return xrayFilm_; }
     mx::Sprite* uvLight() const { return uvLight_; }
     mx::MenuItemImage* forwardButton() const { return forwardButton_; }
-    const TypedNote& typedNote() const { return typedNote_; }
 
   private:
     std::string noteText_;

@@ -1,12 +1,54 @@
 #include "game/treatment/TypedNote.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
-#include "engine/core/Backend.h"
 #include "engine/core/Director.h"
+#include "engine/core/RenderList.h"
 
 namespace molarix {
+
+// One line of the note: the band of the finished picture that holds it, shown from
+// its left end as far as its characters are typed.
+class NoteLine : public mx::Node {
+  public:
+    NoteLine(mx::TexturePtr picture, int left, int top, int height, std::vector<int> ends)
+        : picture_(std::move(picture)), left_(left), top_(top), ends_(std::move(ends)) {
+        setContentSize({float(ends_.empty() ? 0 : ends_.back()), float(std::max(0, height))});
+    }
+
+    // One more character of the line is shown.
+    void typeOne() { typed_ = std::min(typed_ + 1, ends_.size()); }
+
+  protected:
+    void draw(mx::RenderList& out, const mx::AffineTransform& world, float opacity) const override {
+        const int shown = typed_ == 0 ? 0 : std::min(ends_[typed_ - 1], picture_->width() - left_);
+        const float height = getContentSize().height;
+        if (shown <= 0 || height <= 0 || opacity <= 0) {
+            return;
+        }
+        const mx::Color3B c = getColor();
+        out.addRect(picture_, world, {float(shown), height},
+                    {c.r, c.g, c.b, uint8_t(std::lround(opacity * 255.0f))});
+        mx::DrawQuad& quad = out.quads.back();
+        const float w = float(picture_->width());
+        const float h = float(picture_->height());
+        quad.u0 = float(left_) / w;
+        quad.u1 = float(left_ + shown) / w;
+        quad.v0 = (float(top_) + height) / h;
+        quad.v1 = float(top_) / h;
+    }
+
+  private:
+    mx::TexturePtr picture_;
+    int left_;  // where the line starts in the picture
+    int top_;
+    std::vector<int> ends_;  // where each of its characters ends, from `left_`
+    size_t typed_ = 0;
+};
+
 namespace {
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -44,36 +86,34 @@ void TypedNote::begin(mx::Label& note, const std::string& finished) {
     lines_.clear();
     current_ = 0;
     mx::Node* parent = note.getParent();
-    if (parent == nullptr) {
+    mx::TextPictures& text = mx::Director::get().textPictures();
+    // The label's own picture of the finished text: the label shows it once done.
+    finished_ = text.picture(finished, note.textStyle());
+    if (parent == nullptr || !finished_ || !finished_->image.hasPixels()) {
         return;
     }
-    const std::vector<std::string> text = splitLines(finished);
-    mx::TextRasterizer& raster = mx::Director::get().text();
+    const mx::Image& whole = finished_->image;
     mx::TextStyle lineStyle;
     lineStyle.fontName = note.getFontName();
     lineStyle.size = note.getFontSize();
+    const int oneLine = text.render("X", lineStyle).height;
+    const int lineStep = text.render("X\nX", lineStyle).height - oneLine;
 
-    // Where the rasteriser puts each line in the finished label: the left-most ink of
-    // the line's band there, less the left-most ink of the line drawn on its own.
-    // The box's width lays the lines out; a zero height keeps the picture as tall as
-    // the text instead of the whole box.
-    mx::TextStyle boxed = lineStyle;
-    boxed.box = {note.getBox().width, 0.0f};
-    boxed.align = int(note.getAlignment());
-    const mx::Image whole = raster.render(finished, boxed);
-    const int oneLine = raster.render("X", lineStyle).height;
-    const int lineStep = raster.render("X\nX", lineStyle).height - oneLine;
-
+    // Where the rasteriser puts each line in the finished picture: the left-most ink
+    // of the line's band there, less the left-most ink of the line drawn on its own.
     const mx::Vec2 anchor = note.getAnchorPoint();
     const float left = note.getPositionX() - anchor.x * note.getBox().width;
     const float top = note.getPositionY() + (1.0f - anchor.y) * note.getBox().height;
-    for (size_t n = 0; n < text.size(); ++n) {
+    const std::vector<std::string> lines = splitLines(finished);
+    for (size_t n = 0; n < lines.size(); ++n) {
         const int bandTop = int(n) * lineStep;
         const int wholeInk = inkLeft(whole, bandTop, bandTop + lineStep);
-        const mx::Image alone = text[n].empty() ? mx::Image() : raster.render(text[n], lineStyle);
+        const mx::Image alone = lines[n].empty() ? mx::Image() : text.render(lines[n], lineStyle);
         const int aloneInk = inkLeft(alone, 0, alone.height);
         const int x = wholeInk >= 0 && aloneInk >= 0 ? wholeInk - aloneInk : 0;
-        auto line = mx::Label::create("", note.getFontName(), note.getFontSize());
+        const int height = std::min(oneLine, whole.height - bandTop);
+        auto line = mx::make<NoteLine>(finished_, x, bandTop, height,
+                                       text.prefixWidths(lines[n], lineStyle));
         line->setColor(note.getColor());
         line->setAnchorPoint({0.0f, 1.0f});
         line->setPosition(left + float(x), top - float(bandTop));
@@ -86,12 +126,12 @@ void TypedNote::type(char c) {
     if (c == '\n') {
         ++current_;
     } else if (current_ < lines_.size()) {
-        lines_[current_]->setString(lines_[current_]->getString() + c);
+        lines_[current_]->typeOne();
     }
 }
 
 void TypedNote::done() {
-    for (mx::Label* line : lines_) {
+    for (NoteLine* line : lines_) {
         line->removeFromParent();
     }
     lines_.clear();

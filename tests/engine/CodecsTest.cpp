@@ -254,6 +254,44 @@ TEST_F(TextTest, NewlinesMakeMoreLinesAndBoldIsHeavier) {
     EXPECT_GE(bold.width, regular.width);
 }
 
+// A line typed out shows the left part of the line's picture: each prefix's picture is
+// that part, as wide as the rasteriser measures it without drawing.
+TEST_F(TextTest, EachPrefixOfALineIsTheLeftPartOfItsPictureAndAsWideAsMeasured) {
+    struct Case {
+        std::string line;
+        float size;
+        std::string font;
+    };
+    for (const Case& c :
+         {Case{" Brush your teeth, it will take 2 visits.", 36, ""},
+          Case{"Happy teeth for a perfect smile!", 50, "bold"}, Case{"Z\xc3\xa4hne", 24, ""}}) {
+        SCOPED_TRACE(c.line);
+        TextStyle style;
+        style.fontName = c.font;
+        style.size = c.size;
+        const std::vector<int> widths = text->prefixWidths(c.line, style);
+        ASSERT_EQ(widths.size(), c.line.size());
+        const Image whole = text->render(c.line, style);
+        EXPECT_EQ(widths.back(), whole.width);
+        for (size_t n = 1; n <= c.line.size(); ++n) {
+            if (continuesCharacter(c.line, n)) {
+                EXPECT_EQ(widths[n - 1], n > 1 ? widths[n - 2] : 0) << "inside a character";
+                continue;
+            }
+            const Image part = text->render(c.line.substr(0, n), style);
+            ASSERT_EQ(widths[n - 1], part.width) << n << " bytes";
+            ASSERT_EQ(part.height, whole.height);
+            bool same = true;
+            for (int y = 0; y < part.height && same; ++y) {
+                same = std::equal(part.rgba.begin() + ptrdiff_t(y) * part.width * 4,
+                                  part.rgba.begin() + ptrdiff_t(y + 1) * part.width * 4,
+                                  whole.rgba.begin() + ptrdiff_t(y) * whole.width * 4);
+            }
+            EXPECT_TRUE(same) << "the first " << n << " bytes";
+        }
+    }
+}
+
 TEST_F(TextTest, EmptyTextGivesAnEmptyPictureOrAnEmptyBox) {
     EXPECT_TRUE(render("", 20).empty());
     Image box = render("", 20, {30, 20});

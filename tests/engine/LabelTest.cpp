@@ -78,6 +78,43 @@ TEST_F(LabelTest, DrawsTintedTextAndRendersOnlyOnChange) {
     EXPECT_EQ(label->getContentSize(), (Size{0, 0}));
 }
 
+// A boxed label is as large as its box, so its text is rasterised when it is drawn:
+// a hidden one that changes costs nothing, and labels that show the same text in the
+// same style share one picture.
+TEST_F(LabelTest, BoxedLabelRasterisesWhenDrawnAndSharesThePictureOfTheSameText) {
+    auto scene = Scene::create();
+    const Size box{300, 200};
+    auto* hidden = scene->addChild(Label::create("", "", 24, box, TextAlign::Center));
+    hidden->setVisible(false);
+    director().runWithScene(scene);
+    frames(1);
+    TextPictures& pictures = director().textPictures();
+    const uint64_t before = pictures.rasterised();
+    for (const char* text : {"T", "Te", "Tee", "Teet", "Teeth"}) {
+        hidden->setString(text);
+        frames(1);
+    }
+    EXPECT_EQ(pictures.rasterised(), before) << "nothing drawn, nothing rasterised";
+    EXPECT_EQ(hidden->getContentSize(), box);
+
+    auto* shown = scene->addChild(Label::create("Teeth", "", 24, box, TextAlign::Center));
+    frames(1);
+    EXPECT_EQ(pictures.rasterised(), before + 1);
+    hidden->setVisible(true);
+    frames(1);
+    EXPECT_EQ(pictures.rasterised(), before + 1) << "the same text and style: one picture";
+    const auto& quads = director().lastFrame().quads;
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].texture, quads[1].texture);
+
+    shown->setString("Gums");
+    hidden->removeFromParent();
+    frames(1);
+    shown->setString("Teeth");
+    frames(1);
+    EXPECT_EQ(pictures.rasterised(), before + 3) << "a picture nobody shows is not kept";
+}
+
 // A content face that cannot be used (broken, a FIFO) gives way to the system's
 // DejaVu face with one line saying why; the text still shows.
 TEST_F(LabelTest, AFontThatFailsFallsBackToTheSystemFace) {

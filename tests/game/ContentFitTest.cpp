@@ -123,30 +123,24 @@ TEST_P(ContentFit, DiagnosisReadsLineForLineOnTheNotePadsClearBand) {
     }
 }
 
-// The alpha of the labels of a note as the screen draws them, on a canvas of the
-// window (origin top left).
+// The alpha of text on a canvas of the window (origin top left).
 struct NoteInk {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> alpha;
 
-    // `text` drawn as `label` lays it out.
-    void draw(const mx::Label& label, const std::string& text) {
-        mx::TextStyle style;
-        style.fontName = label.getFontName();
-        style.size = label.getFontSize();
-        style.box = label.getBox();
-        style.align = int(label.getAlignment());
-        const mx::Image picture = mx::Director::get().text().render(text, style);
-        // The picture hangs from the top of the label's box.
-        const mx::Rect box = play::screenBox(&label);
-        const int left = int(std::lround(box.minX()));
-        const int top = int(std::lround(float(height) - box.maxY()));
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; ++x) {
+    // The texels [sx, sx + w) x [sy, sy + h) of `picture` with their top left corner at
+    // (left, top) of the canvas.
+    void draw(const mx::Image& picture, int left, int top, int sx = 0, int sy = 0, int w = -1,
+              int h = -1) {
+        w = w < 0 ? picture.width : w;
+        h = h < 0 ? picture.height : h;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
                 const int cx = left + x;
                 const int cy = top + y;
-                const uint8_t a = picture.rgba[(size_t(y) * picture.width + x) * 4 + 3];
+                const uint8_t a =
+                    picture.rgba[(size_t(sy + y) * picture.width + size_t(sx + x)) * 4 + 3];
                 if (a > 0 && cx >= 0 && cx < width && cy >= 0 && cy < height) {
                     uint8_t& to = alpha[size_t(cy) * width + cx];
                     to = std::max(to, a);
@@ -160,61 +154,137 @@ NoteInk blankCanvas(Window win) {
     return {win.width, win.height, std::vector<uint8_t>(size_t(win.width) * win.height)};
 }
 
-// Every visible label of the screen (the note is the only text on it).
-NoteInk drawnNote(const mx::Node& screen, Window win) {
+mx::TextStyle lineStyleOf(const mx::Label& label) {
+    mx::TextStyle style;
+    style.fontName = label.getFontName();
+    style.size = label.getFontSize();
+    return style;
+}
+
+// `text` as `label` lays it out: the picture hangs from the top of the label's box.
+NoteInk laidOut(const mx::Label& label, const std::string& text, Window win) {
     NoteInk ink = blankCanvas(win);
-    for (const auto& child : screen.getChildren()) {
-        const auto* label = dynamic_cast<const mx::Label*>(child.get());
-        if (label != nullptr && label->isVisible() && !label->getString().empty()) {
-            ink.draw(*label, label->getString());
+    const mx::Image picture = mx::Director::get().text().render(text, label.textStyle());
+    const mx::Rect box = play::screenBox(&label);
+    ink.draw(picture, int(std::lround(box.minX())),
+             int(std::lround(float(win.height) - box.maxY())));
+    return ink;
+}
+
+// The text the last frame drew: every quad of a text picture (the note is the only
+// text on the screen), each the part of its picture its texture coordinates take.
+NoteInk drawnText(Window win) {
+    NoteInk ink = blankCanvas(win);
+    for (const mx::DrawQuad& q : mx::Director::get().lastFrame().quads) {
+        if (q.texture->name.rfind("label:", 0) != 0) {
+            continue;
         }
+        const mx::Image& picture = q.texture->image;
+        ink.draw(picture, int(std::lround(q.corners[3].x)),
+                 int(std::lround(float(win.height) - q.corners[3].y)),
+                 int(std::lround(q.u0 * float(picture.width))),
+                 int(std::lround(q.v1 * float(picture.height))),
+                 int(std::lround((q.u1 - q.u0) * float(picture.width))),
+                 int(std::lround((q.v0 - q.v1) * float(picture.height))));
     }
     return ink;
 }
 
+int inkLeft(const mx::Image& image, int fromRow, int toRow) {
+    int left = image.width;
+    for (int y = fromRow; y <= toRow && y < image.height; ++y) {
+        for (int x = 0; x < left; ++x) {
+            if (image.rgba[(size_t(y) * image.width + x) * 4 + 3] > 0) {
+                left = x;
+            }
+        }
+    }
+    return left;
+}
+
+// While the note is typed, the screen shows each line's typed characters as the
+// rasteriser draws them, standing where that line stands in the finished note; once
+// typed, the note is the label's own picture.
 TEST_P(ContentFit, EachTypedLineGrowsFromWhereItStandsInTheFinishedNote) {
+    const Window win = GetParam();
     for (int patient = 1; patient <= 2; ++patient) {
         SCOPED_TRACE("patient " + std::to_string(patient));
         Harness h;
-        DiagnosisBrace* screen = open<DiagnosisBrace>(h, GetParam(), patient, 1);
+        DiagnosisBrace* screen = open<DiagnosisBrace>(h, win, patient, 1);
         ASSERT_NE(screen, nullptr);
+        const mx::Label& note = *screen->noteLabel();
         const std::string finished = screen->noteText().substr(1);
-        NoteInk whole = blankCanvas(GetParam());
-        whole.draw(*screen->noteLabel(), finished);
+        const mx::TextStyle lineStyle = lineStyleOf(note);
+        mx::TextRasterizer& raster = mx::Director::get().text();
 
-        // Half way through each line, and at the end of the first.
-        std::vector<size_t> moments;
-        size_t lineStart = 0;
-        for (size_t end = finished.find('\n'); lineStart < finished.size();
-             end = finished.find('\n', lineStart)) {
-            end = end == std::string::npos ? finished.size() : end;
-            moments.push_back((lineStart + end) / 2);
-            if (lineStart == 0) {
-                moments.push_back(end);
-            }
-            lineStart = end + 1;
+        // Each line of the finished note: its text, and where its own picture goes so
+        // that its ink lies on that line's ink in the finished picture.
+        struct Line {
+            std::string text;
+            int left = 0;
+            int top = 0;
+        };
+        std::vector<Line> lines;
+        const mx::Image whole = raster.render(finished, note.textStyle());
+        const auto runs = inkRows(whole);
+        const mx::Rect box = play::screenBox(&note);
+        size_t from = 0;
+        for (const auto& run : runs) {
+            const size_t end = std::min(finished.find('\n', from), finished.size());
+            Line line{finished.substr(from, end - from)};
+            const mx::Image alone = raster.render(line.text, lineStyle);
+            const auto aloneRuns = inkRows(alone);
+            ASSERT_FALSE(aloneRuns.empty());
+            line.left = int(std::lround(box.minX())) + inkLeft(whole, run.first, run.second) -
+                        inkLeft(alone, 0, alone.height - 1);
+            line.top = int(std::lround(float(win.height) - box.maxY())) + run.first -
+                       aloneRuns.front().first;
+            lines.push_back(line);
+            from = end + 1;
         }
+        ASSERT_EQ(lines.size(), 3u);
+
+        // What the screen must show once `typed` characters are typed.
+        auto expected = [&](size_t typed) {
+            NoteInk ink = blankCanvas(win);
+            size_t start = 0;
+            for (const Line& line : lines) {
+                const size_t shown = std::min(line.text.size(), typed - std::min(typed, start));
+                if (shown > 0) {
+                    ink.draw(raster.render(line.text.substr(0, shown), lineStyle), line.left,
+                             line.top);
+                }
+                start += line.text.size() + 1;
+            }
+            return ink;
+        };
+
+        // The first character, half way through each line, the end of the first line
+        // and the first character after its break.
+        const size_t firstBreak = finished.find('\n');
+        std::vector<size_t> moments{1, firstBreak, firstBreak + 2};
+        for (size_t start = 0, n = 0; n < lines.size(); start += lines[n].text.size() + 1, ++n) {
+            moments.push_back(start + lines[n].text.size() / 2);
+        }
+        std::sort(moments.begin(), moments.end());
         for (size_t typed : moments) {
             SCOPED_TRACE(std::to_string(typed) + " characters typed");
             while (screen->typedCount() < int(typed) + 1) {
                 h.stepFrames(1);
             }
-            const NoteInk now = drawnNote(*screen, GetParam());
-            size_t inked = 0;
-            size_t astray = 0;
-            for (size_t i = 0; i < now.alpha.size(); ++i) {
-                inked += now.alpha[i] > 0;
-                astray += now.alpha[i] > 0 && whole.alpha[i] == 0;
-            }
-            EXPECT_GT(inked, 0u) << "the typed text is shown";
-            EXPECT_EQ(astray, 0u) << "of " << inked << " inked pixels, off the finished text";
+            const NoteInk now = drawnText(win);
+            EXPECT_GT(
+                std::count_if(now.alpha.begin(), now.alpha.end(), [](uint8_t a) { return a; }), 0);
+            EXPECT_TRUE(now.alpha == expected(typed).alpha);
         }
         while (screen->forwardButton() == nullptr || !screen->forwardButton()->isVisible()) {
             h.stepFrames(1);
         }
-        EXPECT_EQ(screen->typedNote().lines().size(), 0u);
-        EXPECT_TRUE(drawnNote(*screen, GetParam()).alpha == whole.alpha)
+        EXPECT_TRUE(note.isVisible());
+        EXPECT_TRUE(drawnText(win).alpha == laidOut(note, finished, win).alpha)
             << "the finished note is the label as laid out";
+        EXPECT_TRUE(expected(finished.size()).alpha == laidOut(note, finished, win).alpha)
+            << "the typed lines were where the finished note has them";
     }
 }
 

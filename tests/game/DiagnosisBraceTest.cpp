@@ -2,6 +2,7 @@
 // the typed note, the forward button and the way on to the brushing screen.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "game/treatment/DiagnosisBrace.h"
@@ -116,6 +117,31 @@ TEST_F(DiagnosisBraceTest, TheMachineSwingsInAndTheFilmFadesInUnderTheScanningLi
         h.hostMessages("startFlurry").back(),
         R"({"calling_method_name":"startFlurry","calling_method_params":{"screenName":"Molarix - DiagnosisBrace"}})");
     EXPECT_FALSE(h.director().store().getBool("is_bottom"));
+}
+
+// The note is rasterised once, when the note pad comes: the typed lines and the
+// finished label show that one picture, and no character makes a picture of its own.
+TEST_F(DiagnosisBraceTest, TypingTheNoteMakesNoTextPictureAfterItsLayout) {
+    h.step(kTypingStarts + 0.05);
+    ASSERT_TRUE(screen->notePad()->isVisible());
+    const mx::TextPictures& text = h.director().textPictures();
+    const uint64_t laidOut = text.rasterised();
+    std::set<const mx::Texture*> shown;
+    int frames = 0;
+    while (!(screen->forwardButton() && screen->forwardButton()->isVisible()) && frames < 1200) {
+        h.stepFrames(1);
+        ++frames;
+        for (const mx::DrawQuad& q : h.director().lastFrame().quads) {
+            if (q.texture->name.rfind("label:", 0) == 0) {
+                shown.insert(q.texture.get());
+            }
+        }
+    }
+    EXPECT_EQ(screen->typedCount(), int(screen->noteText().size()));
+    h.step(2.0);
+    EXPECT_EQ(text.rasterised(), laidOut) << "over " << frames << " frames of typing";
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(screen->noteLabel()->isVisible());
 }
 
 TEST_F(DiagnosisBraceTest, TwoPressesOfTheForwardButtonLeaveOnceForTheBrushingScreen) {

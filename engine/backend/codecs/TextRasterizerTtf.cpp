@@ -91,6 +91,25 @@ class TtfTextRasterizer final : public TextRasterizer {
         return image;
     }
 
+    // SDL_ttf sizes a one-line picture as it lays the line out, without drawing it.
+    std::vector<int> prefixWidths(const std::string& line, const TextStyle& style) override {
+        TTF_Font* font = fontFor(style.fontName == "bold", style.size);
+        std::vector<int> widths(line.size(), 0);
+        std::string prefix;
+        prefix.reserve(line.size());
+        for (size_t i = 0; i < line.size(); ++i) {
+            prefix += line[i];
+            int w = 0;
+            int h = 0;
+            if (continuesCharacter(line, i + 1) || font == nullptr ||
+                ttf_->sizeUtf8(font, prefix.c_str(), &w, &h) != 0) {
+                w = i > 0 ? widths[i - 1] : 0;
+            }
+            widths[i] = w;
+        }
+        return widths;
+    }
+
   private:
     // Loads and starts SDL_ttf at the first text; one line when it cannot.
     bool start() {

@@ -11,7 +11,8 @@ const TtfLibrary* TtfLibrary::get(std::string& error) {
                lib->find("TTF_OpenFontRW", t.openFontRw, e) &&
                lib->find("TTF_CloseFont", t.closeFont, e) &&
                lib->find("TTF_SetFontWrappedAlign", t.setFontWrappedAlign, e) &&
-               lib->find("TTF_RenderUTF8_Blended_Wrapped", t.renderUtf8BlendedWrapped, e);
+               lib->find("TTF_RenderUTF8_Blended_Wrapped", t.renderUtf8BlendedWrapped, e) &&
+               lib->find("TTF_SizeUTF8", t.sizeUtf8, e);
     });
 }
 

@@ -21,6 +21,7 @@ struct TtfLibrary {
     decltype(&::TTF_CloseFont) closeFont = nullptr;
     decltype(&::TTF_SetFontWrappedAlign) setFontWrappedAlign = nullptr;
     decltype(&::TTF_RenderUTF8_Blended_Wrapped) renderUtf8BlendedWrapped = nullptr;
+    decltype(&::TTF_SizeUTF8) sizeUtf8 = nullptr;
 };
 
 }  // namespace mx

@@ -70,6 +70,26 @@ class WebTextRasterizer final : public TextRasterizer {
         return image;
     }
 
+    // A one-line picture is as wide as its characters' advances.
+    std::vector<int> prefixWidths(const std::string& line, const TextStyle& style) override {
+        std::vector<int> widths(line.size(), 0);
+        Face* face = faceFor(style.fontName == "bold");
+        if (face == nullptr) {
+            return widths;
+        }
+        const float scale =
+            stbtt_ScaleForMappingEmToPixels(&face->info, std::max(1.0f, style.size));
+        int w = 0;
+        for (size_t i = 0; i < line.size();) {
+            const size_t from = i;
+            w += advance(*face, nextCodePoint(line, i), scale);
+            for (size_t k = from; k < i && k < line.size(); ++k) {
+                widths[k] = k + 1 == i ? w : (k > 0 ? widths[k - 1] : 0);
+            }
+        }
+        return widths;
+    }
+
   private:
     Face* faceFor(bool bold) {
         Face& face = bold ? bold_ : regular_;
