@@ -71,6 +71,16 @@ bool ShownQuad::drawsLike(const ShownQuad& o) const {
            color.b == o.color.b && color.a == o.color.a && blend == o.blend;
 }
 
+bool ShownQuad::covers(const PixelRect& area) const {
+    // Corners bottom left, bottom right, top right, top left: sides along the axes.
+    const bool upright =
+        xy[0].x == xy[3].x && xy[1].x == xy[2].x && xy[0].y == xy[1].y && xy[2].y == xy[3].y;
+    return upright && std::min(xy[0].x, xy[1].x) <= float(area.x0) &&
+           std::max(xy[0].x, xy[1].x) >= float(area.x1) &&
+           std::min(xy[0].y, xy[3].y) <= float(area.y0) &&
+           std::max(xy[0].y, xy[3].y) >= float(area.y1);
+}
+
 PixelRect pixelBox(const Vec2 (&xy)[4], const PixelRect& inside) {
     float minX = xy[0].x, maxX = xy[0].x, minY = xy[0].y, maxY = xy[0].y;
     for (const Vec2& p : xy) {

@@ -38,6 +38,9 @@ struct ShownQuad {
     PixelRect box;  // every pixel it can touch, within the surface
 
     bool drawsLike(const ShownQuad& o) const;
+    // Its pixels include every pixel of `area`: it is an upright rectangle that holds
+    // all of it (the centre of each pixel at least half a pixel inside).
+    bool covers(const PixelRect& area) const;
 };
 
 // Where a surface lies in an output of outW x outH pixels: the whole surface centred,

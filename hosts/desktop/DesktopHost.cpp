@@ -102,6 +102,8 @@ int runWindow(const Options& options, bool& noDisplay) {
     const mx::SdlVideo video;  // through the display's size and the window's life
     int w = 0, h = 0;
     fitWindow(options, w, h);
+    // Before GL starts, and before the set-up thread below runs.
+    mx::SdlWindow::fitSoftwareRasteriser(w, h);
     SessionSettings settings;
     settings.links = {options.moreGamesUrl, options.privacyUrl};
     settings.verbose = options.verbose;

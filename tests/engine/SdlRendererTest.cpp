@@ -14,8 +14,9 @@
 namespace mx {
 namespace {
 
-TexturePtr makeTexture(int w, int h, std::vector<uint8_t> rgba) {
+TexturePtr makeTexture(int w, int h, std::vector<uint8_t> rgba, bool opaque = false) {
     auto t = std::make_shared<Texture>();
+    t->image.opaque = opaque;
     t->id = Texture::nextId();
     t->name = "test";
     t->image.width = w;
@@ -252,6 +253,42 @@ TEST_F(SdlRendererTest, ATallPictureIsDrawnWholeAndSmoothAcrossItsBands) {
         EXPECT_NEAR(at(magnified, 100, y).r, (row - 200) * 4, 2.5) << "view row " << y;
         EXPECT_EQ(at(magnified, 100, y).b, 0) << "nothing left uncovered, view row " << y;
     }
+}
+
+// A frame drawn again only where it changed looks, pixel for pixel, like the frame drawn
+// whole, as a sprite moves over opaque pictures: one that hides the changed area (a
+// tall one, held in bands), one that hides part of it, and a turned one whose corners
+// leave the area's own corners showing.
+TEST_F(SdlRendererTest, AFrameDrawnInPartMatchesTheWholeOneOverOpaquePictures) {
+    std::string error;
+    std::unique_ptr<SdlRenderer> inPart = SdlRenderer::offscreen({200, 100}, error);
+    ASSERT_TRUE(inPart) << error;
+    inPart->setKeptFrame(SdlRenderer::KeptFrame::Auto);
+    constexpr int kW = 64, kH = 1600;
+    std::vector<uint8_t> stripes(size_t(kW) * kH * 4);
+    for (size_t p = 0; p < stripes.size() / 4; ++p) {
+        const int row = int(p / kW);
+        stripes[p * 4 + 0] = uint8_t(row * 7);
+        stripes[p * 4 + 1] = uint8_t(255 - row / 7);
+        stripes[p * 4 + 2] = uint8_t(row % 2 * 200);
+        stripes[p * 4 + 3] = 255;
+    }
+    auto tall = makeTexture(kW, kH, std::move(stripes), true);
+    auto red = makeTexture(2, 2, std::vector<uint8_t>(16, 255), true);
+    frame.add(rect(tall, 110, 0, 60, 100, {255, 255, 255, 255}));
+    frame.add(rect(red, 30, 30, 30, 30, {255, 0, 0, 255}));
+    frame.add(turnedSquare(red, {75, 50}, 40, 45, {0, 255, 0, 255}));
+    frame.add(rect(white(), 0, 0, 6, 6, {255, 255, 255, 128}));
+    const Vec2 moves[] = {{130, 40}, {131, 47}, {133, 61}, {50, 50}, {57, 56},
+                          {72, 48},  {73, 50},  {50, 70},  {51, 71}};
+    Image shown, expected;
+    for (const Vec2& to : moves) {
+        frame.quads.back() = rect(white(), to.x, to.y, 6, 6, {255, 255, 255, 128});
+        ASSERT_TRUE(inPart->capture(frame, shown, error)) << error;
+        ASSERT_TRUE(renderer->capture(frame, expected, error)) << error;
+        ASSERT_EQ(shown.rgba, expected.rgba) << "the sprite at " << to.x << "," << to.y;
+    }
+    EXPECT_EQ(inPart->framesDrawnInPart(), std::size(moves) - 1);
 }
 
 TEST_F(SdlRendererTest, AScreenshotToAnUnwritablePathFails) {

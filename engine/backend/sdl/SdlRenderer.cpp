@@ -328,6 +328,18 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
     const SDL_Rect clip = toSdl(area);
     const bool wholeOutput = area.x0 == 0 && area.y0 == 0 && area.x1 == outW_ && area.y1 == outH_;
     SDL_RenderSetClipRect(renderer_, wholeOutput ? nullptr : &clip);
+    const auto& parts = parts_.parts();
+    // Under an opaque picture that hides all of the area (the background, mostly),
+    // neither the clear colour nor anything below would show: only it and what lies
+    // above it are drawn.
+    size_t bottom = parts.size();
+    for (size_t n = 0; fill && n < parts.size(); ++n) {
+        const Part& part = parts[n];
+        if (part.count > 0 && part.blend == DrawBlend::None && next_[part.index].covers(area)) {
+            bottom = n + 1;
+            fill = false;
+        }
+    }
     if (fill) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, frame.clearColor.r, frame.clearColor.g,
@@ -336,23 +348,29 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
     }
     SDL_Texture* batchTexture = nullptr;
     SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
-    const auto& parts = parts_.parts();
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {  // from the bottom up
-        if (part->count == 0 || !next_[part->index].box.overlaps(area)) {
+    for (size_t n = bottom; n-- > 0;) {  // from the bottom up
+        const Part& part = parts[n];
+        if (part.count == 0 || !next_[part.index].box.overlaps(area)) {
             continue;  // none of its pixels are drawn here (or anywhere)
         }
-        const Color4B color = frame.quads[part->index].color;
-        const SDL_BlendMode blend = part->blend == DrawBlend::Additive ? SDL_BLENDMODE_ADD
-                                    : part->blend == DrawBlend::None   ? SDL_BLENDMODE_NONE
-                                                                       : SDL_BLENDMODE_BLEND;
-        for (const Tile& tile : part->record->tiles) {
-            if (tile.texture != batchTexture || blend != batchBlend) {
-                flush(batchTexture, batchBlend);
-                batchTexture = tile.texture;
-                batchBlend = blend;
-            }
-            for (size_t i = part->first; i < part->first + part->count; ++i) {
-                addPiece(parts_.piece(i), color, tile, part->record->rows);
+        const Color4B color = frame.quads[part.index].color;
+        const SDL_BlendMode blend = part.blend == DrawBlend::Additive ? SDL_BLENDMODE_ADD
+                                    : part.blend == DrawBlend::None   ? SDL_BLENDMODE_NONE
+                                                                      : SDL_BLENDMODE_BLEND;
+        for (const Tile& tile : part.record->tiles) {
+            for (size_t i = part.first; i < part.first + part.count; ++i) {
+                Corners band;
+                // A band of a piece that lies outside the area draws nothing there.
+                if (!bandOf(parts_.piece(i), tile, part.record->rows, band) ||
+                    !pixelBox(band.xy, view_.inside).overlaps(area)) {
+                    continue;
+                }
+                if (tile.texture != batchTexture || blend != batchBlend) {
+                    flush(batchTexture, batchBlend);
+                    batchTexture = tile.texture;
+                    batchBlend = blend;
+                }
+                addQuad(band, color);
             }
         }
     }
@@ -360,40 +378,50 @@ void SdlRenderer::drawQuads(const RenderList& frame, const PixelRect& area, bool
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderer::addPiece(const QuadPiece& p, Color4B color, const Tile& tile, int pictureRows) {
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    SDL_FPoint xy[4];
+bool SdlRenderer::bandOf(const QuadPiece& p, const Tile& tile, int pictureRows,
+                         Corners& band) const {
+    Vec2 xy[4];
     for (int i = 0; i < 4; ++i) {
-        const Vec2 out = view_.toOutput(p.corners[i]);
-        xy[i] = SDL_FPoint{out.x, out.y};
+        xy[i] = view_.toOutput(p.corners[i]);
     }
-    const int base = int(vertices_.size());
     if (tile.from == 0 && tile.to == pictureRows) {
-        const SDL_FPoint uv[4] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
+        const Vec2 uv[4] = {{p.u0, p.v0}, {p.u1, p.v0}, {p.u1, p.v1}, {p.u0, p.v1}};
         for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(SDL_Vertex{xy[i], c, uv[i]});
+            band.xy[i] = xy[i];
+            band.uv[i] = uv[i];
         }
-    } else {
-        // The band of the piece between the tile's first and last drawn rows: its
-        // edges cut across the piece's sides, which run from v0 to v1.
-        const float rows = float(pictureRows);
-        const float lo = std::max(std::min(p.v0, p.v1), float(tile.from) / rows);
-        const float hi = std::min(std::max(p.v0, p.v1), float(tile.to) / rows);
-        if (lo >= hi || p.v0 == p.v1) {
-            return;
-        }
-        auto along = [&](int a, int b, float v) {
-            const float t = (v - p.v0) / (p.v1 - p.v0);
-            return SDL_FPoint{xy[a].x + (xy[b].x - xy[a].x) * t, xy[a].y + (xy[b].y - xy[a].y) * t};
-        };
-        auto inTile = [&](float v) { return (v * rows - float(tile.first)) / float(tile.rows); };
-        const SDL_FPoint band[4] = {along(0, 3, lo), along(1, 2, lo), along(1, 2, hi),
-                                    along(0, 3, hi)};
-        const SDL_FPoint uv[4] = {
-            {p.u0, inTile(lo)}, {p.u1, inTile(lo)}, {p.u1, inTile(hi)}, {p.u0, inTile(hi)}};
-        for (int i = 0; i < 4; ++i) {
-            vertices_.push_back(SDL_Vertex{band[i], c, uv[i]});
-        }
+        return true;
+    }
+    // The band of the piece between the tile's first and last drawn rows: its edges
+    // cut across the piece's sides, which run from v0 to v1.
+    const float rows = float(pictureRows);
+    const float lo = std::max(std::min(p.v0, p.v1), float(tile.from) / rows);
+    const float hi = std::min(std::max(p.v0, p.v1), float(tile.to) / rows);
+    if (lo >= hi || p.v0 == p.v1) {
+        return false;
+    }
+    auto along = [&](int a, int b, float v) {
+        const float t = (v - p.v0) / (p.v1 - p.v0);
+        return Vec2{xy[a].x + (xy[b].x - xy[a].x) * t, xy[a].y + (xy[b].y - xy[a].y) * t};
+    };
+    auto inTile = [&](float v) { return (v * rows - float(tile.first)) / float(tile.rows); };
+    band.xy[0] = along(0, 3, lo);
+    band.xy[1] = along(1, 2, lo);
+    band.xy[2] = along(1, 2, hi);
+    band.xy[3] = along(0, 3, hi);
+    band.uv[0] = {p.u0, inTile(lo)};
+    band.uv[1] = {p.u1, inTile(lo)};
+    band.uv[2] = {p.u1, inTile(hi)};
+    band.uv[3] = {p.u0, inTile(hi)};
+    return true;
+}
+
+void SdlRenderer::addQuad(const Corners& band, Color4B color) {
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const int base = int(vertices_.size());
+    for (int i = 0; i < 4; ++i) {
+        vertices_.push_back(SDL_Vertex{SDL_FPoint{band.xy[i].x, band.xy[i].y}, c,
+                                       SDL_FPoint{band.uv[i].x, band.uv[i].y}});
     }
     for (int i : {0, 1, 2, 0, 2, 3}) {
         indices_.push_back(base + i);

@@ -97,6 +97,7 @@ class SdlRenderer final : public Renderer {
         PictureCoverage coverage;  // what of the picture shows, learnt as it uploads
     };
     using Parts = VisibleParts<CachedTexture>;
+    using Part = Parts::Part;
 
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow);
     static SDL_Renderer* createRenderer(SDL_Window* window, std::string& error);
@@ -117,8 +118,14 @@ class SdlRenderer final : public Renderer {
     // The picture's tiles, whole; null when it cannot be drawn.
     const CachedTexture* textureFor(const TexturePtr& texture);
     CachedTexture& entryFor(const TexturePtr& texture);
-    // Appends the part of `piece` that `tile` draws.
-    void addPiece(const QuadPiece& piece, Color4B color, const Tile& tile, int pictureRows);
+    // Output pixels and texture coordinates of a quad's corners.
+    struct Corners {
+        Vec2 xy[4];
+        Vec2 uv[4];
+    };
+    // The part of `piece` that `tile` draws; false when it draws none of it.
+    bool bandOf(const QuadPiece& piece, const Tile& tile, int pictureRows, Corners& band) const;
+    void addQuad(const Corners& band, Color4B color);
     const Image& pixelsOf(const Texture& texture);
     PixelSource* pixelSource() const;
     // Uploads up to `rows` more rows, making the tiles they reach; true once the

@@ -65,6 +65,13 @@ class SdlWindow {
     // The usable area of the main display in window units; false when unknown (no
     // display).
     static bool usableDisplaySize(int& width, int& height);
+    // Mesa's software rasteriser starts a thread per core and wakes every one of them
+    // for each frame drawn, however little of it changed; a window of width x height
+    // pixels is drawn whole in time by fewer, and an idle game then wakes few. Sets
+    // that count in the environment, where the environment does not give one already:
+    // to be called before SDL starts GL and while no other thread runs. A GPU driver
+    // never reads it.
+    static void fitSoftwareRasteriser(int width, int height);
 
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
