@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <utility>
 
 #include "engine/services/Files.h"
@@ -430,6 +431,10 @@ void Store::write(const std::string& key, StoreValue value) {
     const bool same = it != values_.end() && it->second.type == value.type &&
                       it->second.text == value.text && unsaved_.count(key) == 0;
     if (db_ && upsert_ && !same) {
+        std::unique_lock<std::mutex> commit;
+        if (flusher_) {
+            commit = std::unique_lock<std::mutex>(flusher_->commitLock());
+        }
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(upsert_, 2, typeCode(value.type));
         sqlite3_bind_text(upsert_, 3, value.text.data(), static_cast<int>(value.text.size()),

@@ -137,8 +137,10 @@ std::string StoreFlusher::flushOnce(sqlite3*& db) {
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
     std::string error = checkpointDurably(db);
-    if (error.empty()) {
+    // Skipped while the game is committing: its commit then begins the round.
+    if (error.empty() && commits_.try_lock()) {
         startNextJournalRound(db);
+        commits_.unlock();
     }
     return error;
 }

@@ -52,6 +52,10 @@ class StoreFlusher {
     // True while the last flush that ended failed: what it should have made durable
     // still has to be.
     bool lastFailed() const;
+    // Held by the store around each of its commits. The worker starts the journal's
+    // next round only when it can take this at once, and a commit waits here, without
+    // SQLite's sleeps, for a round that has begun.
+    std::mutex& commitLock() { return commits_; }
 
   private:
     void run();
@@ -69,6 +73,7 @@ class StoreFlusher {
     bool stopping_ = false;
     std::string error_;
     std::atomic<bool> hasError_{false};  // error_ is not empty: read without the lock
+    std::mutex commits_;
     std::thread worker_;
 };
 
