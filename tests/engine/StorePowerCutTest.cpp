@@ -253,6 +253,34 @@ TEST(StorePowerCutTest, AFlushInPlayReturnsWithoutWaitingForTheDisk) {
     EXPECT_EQ(store.getString("name"), "Kim");
 }
 
+// The power goes while the worker is still syncing a flush asked for in play: the
+// store comes back whole, with the value before the flush or the one it was for.
+TEST(StorePowerCutTest, ACutBeforeTheFlushCompletesLeavesTheOldOrTheNewValue) {
+    PowerCutDisk& disk = PowerCutDisk::install();
+    LogLines out;
+    {
+        Store store(out.log, out.sink);
+        ASSERT_TRUE(store.open(kPath, PowerCutDisk::kName));
+        store.setString("name", "Ada");
+        store.flush();
+        ASSERT_TRUE(store.waitForFlush());
+        disk.holdOtherThreadsSyncs();
+        store.setString("name", "Bea");
+        store.flush();
+        disk.awaitHeldSync();
+        disk.powerCut();
+        EXPECT_TRUE(disk.releaseSyncs());
+        EXPECT_FALSE(store.waitForFlush());
+    }
+    disk.restart();
+    ASSERT_EQ(integrityCheck(), "ok");
+    Store store(out.log, out.sink);
+    ASSERT_TRUE(store.open(kPath, PowerCutDisk::kName));
+    EXPECT_EQ(store.movedAsideTo(), "");
+    const std::string name = store.getString("name");
+    EXPECT_TRUE(name == "Ada" || name == "Bea") << name;
+}
+
 // A flush that fails on the worker is logged on the game thread and reported to
 // whoever waits for it; the store goes on in memory.
 TEST(StorePowerCutTest, AFailedFlushIsLoggedAndReported) {
