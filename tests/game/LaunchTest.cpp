@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "tests/game/GameTest.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestVfs.h"
 
 namespace molarix::testing {
 namespace {
@@ -232,6 +233,40 @@ TEST(Launch, BackKeyOnTheTitleReportsTheScreenThenEnds) {
         R"({"calling_method_name":"finishFlurry","calling_method_params":{"screenName":"Molarix - Splash"}})");
     EXPECT_EQ(countHost(h, "startFlurry"), 1);
     EXPECT_EQ(eventsOfType(h, "end").size(), 1u);
+}
+
+// The system may end a game in the background and the power may go after: the trip to
+// the background returns only once the flushes asked for before it are on the disk.
+TEST(Launch, GoingToTheBackgroundWaitsForTheFlushAskedFor) {
+    mx::testing::PowerCutDisk& disk = mx::testing::PowerCutDisk::install();
+    mx::testing::TempDir data;
+    HarnessOptions options = onData(data.path());
+    options.storeVfs = mx::testing::PowerCutDisk::kName;
+    options.quiet = true;
+    {
+        Harness h(options);
+        // The worker's sync of the launch's flush is held until the host hears that
+        // the game goes to the background, the last step before the game may wait.
+        disk.holdOtherThreadsSyncs();
+        h.director().bridge().setSender([&disk](const std::string& json) {
+            if (json.find("stopSessionIfapplicationInBackGround") != std::string::npos) {
+                disk.releaseSyncs();
+            }
+        });
+        h.launch();  // the first-run defaults, then a flush
+        disk.awaitHeldSync();
+        h.background();
+        disk.powerCut();
+    }
+    disk.restart();
+    mx::EventSink sink;
+    mx::Log log(sink);
+    log.setQuiet(true);
+    mx::Store store(log, sink);
+    ASSERT_TRUE(store.open(data.file("settings.sqlite"), mx::testing::PowerCutDisk::kName));
+    EXPECT_TRUE(store.getBool("isFirst"));
+    EXPECT_EQ(store.getInt("mouthNumber2"), 1);
+    EXPECT_TRUE(store.getBool("playingFirst"));
 }
 
 TEST(Launch, CorruptStoreIsMovedAsideAndTheGameStartsFresh) {
