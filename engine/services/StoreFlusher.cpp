@@ -61,6 +61,7 @@ StoreFlusher::~StoreFlusher() {
     if (worker_.joinable()) {
         worker_.join();
     }
+    sqlite3_close(db_);
 }
 
 void StoreFlusher::request() {
@@ -72,6 +73,16 @@ void StoreFlusher::request() {
         }
     }
     wake_.notify_one();
+}
+
+void StoreFlusher::ended(uint64_t target, std::string error) {
+    done_ = target;
+    failed_ = !error.empty();
+    if (failed_) {
+        error_ = std::move(error);
+        hasError_.store(true, std::memory_order_release);
+    }
+    ended_.notify_all();
 }
 
 bool StoreFlusher::wait() {
@@ -96,7 +107,6 @@ bool StoreFlusher::lastFailed() const {
 }
 
 void StoreFlusher::run() {
-    sqlite3* db = nullptr;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // Whatever was asked for before the store closes is still done.
@@ -106,40 +116,32 @@ void StoreFlusher::run() {
         }
         const uint64_t target = requested_;
         lock.unlock();
-        std::string error = flushOnce(db);
+        std::string error = flushOnce();
         lock.lock();
-        done_ = target;
-        failed_ = !error.empty();
-        if (failed_) {
-            error_ = std::move(error);
-            hasError_.store(true, std::memory_order_release);
-        }
-        ended_.notify_all();
+        ended(target, std::move(error));
     }
-    lock.unlock();
-    sqlite3_close(db);
 }
 
-std::string StoreFlusher::flushOnce(sqlite3*& db) {
-    if (!db) {
-        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE,
+std::string StoreFlusher::flushOnce() {
+    if (!db_) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE,
                                  vfs_.empty() ? nullptr : vfs_.c_str());
         if (rc != SQLITE_OK) {
-            std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            sqlite3_close(db);
-            db = nullptr;
+            std::string error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
             return error;
         }
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 2000);
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 2000);
         // A checkpoint syncs the same at NORMAL as at FULL; FULL would only add a sync
         // to this connection's own small commit.
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
-    std::string error = checkpointDurably(db);
+    std::string error = checkpointDurably(db_);
     // Skipped while the game is committing: its commit then begins the round.
     if (error.empty() && commits_.try_lock()) {
-        startNextJournalRound(db);
+        startNextJournalRound(db_);
         commits_.unlock();
     }
     return error;

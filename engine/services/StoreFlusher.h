@@ -55,12 +55,16 @@ class StoreFlusher {
     // Held by the store around each of its commits. The worker starts the journal's
     // next round only when it can take this at once, and a commit waits here, without
     // SQLite's sleeps, for a round that has begun.
-    std::mutex& commitLock() { return commits_; }
+    std::mutex& commitLock() {
+        return commits_;
+    }
 
   private:
     void run();
     // On the worker: one flush, with its connection opened first if need be.
-    std::string flushOnce(sqlite3*& db);
+    std::string flushOnce();
+    // With the lock held: the flushes asked for up to `target` have ended.
+    void ended(uint64_t target, std::string error);
 
     const std::string path_;
     const std::string vfs_;
@@ -74,6 +78,7 @@ class StoreFlusher {
     std::string error_;
     std::atomic<bool> hasError_{false};  // error_ is not empty: read without the lock
     std::mutex commits_;
+    sqlite3* db_ = nullptr;  // the worker's own connection
     std::thread worker_;
 };
 
