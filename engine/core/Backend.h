@@ -129,6 +129,7 @@ struct TextStyle {
     float size = 12;
     Size box;       // zero: one block as large as the text
     int align = 0;  // 0 left, 1 centre, 2 right
+    bool operator==(const TextStyle&) const = default;
 };
 
 class TextRasterizer {

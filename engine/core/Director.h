@@ -146,8 +146,7 @@ class Director {
     Log& log() { return *log_; }
     Random& random() { return random_; }
     ImageCodec& images() { return *images_; }
-    TextRasterizer& text() { return *text_; }
-    // The pictures of text, shared while they are shown (what labels draw).
+    // Text pictures: the way to the text rasteriser.
     TextPictures& textPictures() { return *textPictures_; }
     Renderer* renderer() { return renderer_.get(); }
     EventSink& events() { return events_; }

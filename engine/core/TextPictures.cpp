@@ -1,9 +1,20 @@
 #include "engine/core/TextPictures.h"
 
 #include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <utility>
 
 namespace mx {
 namespace {
+
+// Browsers without shared memory have no threads: work started ahead runs when it is
+// first waited for.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kAhead = std::launch::deferred;
+#else
+constexpr std::launch kAhead = std::launch::async;
+#endif
 
 // Keeps only the rows down to the last one with ink (at least one row): the rest is
 // transparent and the picture hangs from the top of its box, so nothing drawn
@@ -29,19 +40,38 @@ void dropEmptyRowsBelow(Image& image) {
     }
 }
 
+bool isDone(const std::shared_future<void>& work) {
+    return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 }  // namespace
+
+TextPictures::~TextPictures() {
+    for (const std::shared_future<void>& work : started_) {
+        if (work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
+            work.wait();
+        }
+    }
+}
+
+TextPictures::Key TextPictures::keyOf(const std::string& text, const TextStyle& style) {
+    return Key{text, style.fontName, style.size, style.box.width, style.box.height, style.align};
+}
 
 TexturePtr TextPictures::picture(const std::string& text, const TextStyle& style) {
     if (text.empty()) {
         return nullptr;
     }
-    Key key{text, style.fontName, style.size, style.box.width, style.box.height, style.align};
-    auto found = shown_.find(key);
+    auto found = shown_.find(keyOf(text, style));
     if (found != shown_.end()) {
         if (TexturePtr shared = found->second.lock()) {
             return shared;
         }
     }
+    return adopt(text, style, pictureImage(text, style));
+}
+
+Image TextPictures::pictureImage(const std::string& text, const TextStyle& style) {
     const bool boxed = style.box.width > 0 && style.box.height > 0;
     TextStyle asTall = style;
     if (boxed) {
@@ -56,7 +86,11 @@ TexturePtr TextPictures::picture(const std::string& text, const TextStyle& style
         }
         dropEmptyRowsBelow(image);
     }
-    if (image.empty()) {
+    return image;
+}
+
+TexturePtr TextPictures::adopt(const std::string& text, const TextStyle& style, Image image) {
+    if (text.empty() || image.empty()) {
         return nullptr;
     }
     auto texture = std::make_shared<Texture>();
@@ -67,13 +101,31 @@ TexturePtr TextPictures::picture(const std::string& text, const TextStyle& style
     for (auto it = shown_.begin(); it != shown_.end();) {
         it = it->second.expired() ? shown_.erase(it) : std::next(it);
     }
-    shown_[std::move(key)] = texture;
+    shown_[keyOf(text, style)] = texture;
     return texture;
 }
 
 Image TextPictures::render(const std::string& text, const TextStyle& style) {
+    std::lock_guard<std::mutex> lock(rasterising_);
     ++rasterised_;
     return raster_.render(text, style);
+}
+
+std::vector<int> TextPictures::prefixWidths(const std::string& line, const TextStyle& style) {
+    std::lock_guard<std::mutex> lock(rasterising_);
+    return raster_.prefixWidths(line, style);
+}
+
+std::shared_future<void> TextPictures::ahead(std::function<void()> work) {
+    started_.erase(std::remove_if(started_.begin(), started_.end(), isDone), started_.end());
+    std::shared_future<void> started;
+    try {
+        started = std::async(kAhead, work).share();
+    } catch (const std::system_error&) {
+        started = std::async(std::launch::deferred, std::move(work)).share();  // no thread
+    }
+    started_.push_back(started);
+    return started_.back();
 }
 
 }  // namespace mx

@@ -1,12 +1,18 @@
-// TextPictures: the game's way to the text rasteriser. A text's picture is made once
-// and shared while anything shows it: the same text in the same style gives the same
+// TextPictures: the one way to the text rasteriser. A text's picture is made once and
+// shared while anything shows it: the same text in the same style gives the same
 // picture (and the renderer's copy of it), so a label that shows a text laid out
-// before costs nothing. It also counts what it rasterises.
+// before costs nothing. Rasterising can also be done ahead, away from the game thread
+// where there are threads; the rasteriser is used by one thread at a time. It counts
+// what it rasterises.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,25 +25,41 @@ namespace mx {
 class TextPictures {
   public:
     explicit TextPictures(TextRasterizer& raster) : raster_(raster) {}
+    ~TextPictures();  // waits for the work started ahead
+    TextPictures(const TextPictures&) = delete;
+    TextPictures& operator=(const TextPictures&) = delete;
 
     // White text on transparent. With a box the picture is as wide as the box and
     // stops below its last row of ink, since it hangs from the top of the box. Null
-    // when there is nothing to draw.
+    // when there is nothing to draw. Game thread.
     TexturePtr picture(const std::string& text, const TextStyle& style);
-    // A picture of its own, as the rasteriser makes it.
+    // What picture() shows, as pixels; from any thread.
+    Image pictureImage(const std::string& text, const TextStyle& style);
+    // Shares `image`, made by pictureImage(text, style), as that text's picture.
+    TexturePtr adopt(const std::string& text, const TextStyle& style, Image image);
+
+    // A picture of its own, as the rasteriser makes it; from any thread.
     Image render(const std::string& text, const TextStyle& style);
-    // See TextRasterizer::prefixWidths.
-    std::vector<int> prefixWidths(const std::string& line, const TextStyle& style) {
-        return raster_.prefixWidths(line, style);
-    }
-    // Pictures rasterised so far (a shared one once).
-    uint64_t rasterised() const { return rasterised_; }
+    // See TextRasterizer::prefixWidths; from any thread.
+    std::vector<int> prefixWidths(const std::string& line, const TextStyle& style);
+
+    // Runs `work`, which may only use this front's rasterising calls and what it owns,
+    // on a thread of its own where there are threads; where there are none it runs
+    // when the returned future is first waited for.
+    std::shared_future<void> ahead(std::function<void()> work);
+
+    // Pictures rasterised so far, on any thread (a shared one once).
+    uint64_t rasterised() const { return rasterised_.load(); }
 
   private:
     using Key = std::tuple<std::string, std::string, float, float, float, int>;
+    static Key keyOf(const std::string& text, const TextStyle& style);
+
     TextRasterizer& raster_;
+    std::mutex rasterising_;  // the rasteriser is used by one thread at a time
     std::map<Key, std::weak_ptr<const Texture>> shown_;
-    uint64_t rasterised_ = 0;
+    std::vector<std::shared_future<void>> started_;
+    std::atomic<uint64_t> rasterised_{0};
 };
 
 }  // namespace mx

@@ -109,6 +109,8 @@ void DiagnosisBrace::creatGameScreen() {
     label->setPosition(kLayout.noteTopRight.x * winSize_.width,
                        kLayout.noteTopRight.y * winSize_.height);
     noteLabel_ = addChild(std::move(label), kLayout.noteZ);
+    // Laid out while the X-ray plays, ready for the typing.
+    typedNote_.prepare(*noteLabel_, noteText_.substr(size_t(typedCount_)));
 
     createXrayParts();
     startBlinkingAndTools();

@@ -81,44 +81,88 @@ int inkLeft(const mx::Image& image, int from, int to) {
 
 }  // namespace
 
+// The finished note as its label shows it, and where each of its lines stands in
+// that picture: filled away from the game thread, read once it is done.
+struct NoteLayout {
+    std::string text;
+    mx::TextStyle style;
+    mx::Image picture;
+    struct Line {
+        int left = 0;
+        int top = 0;
+        int height = 0;
+        std::vector<int> ends;
+    };
+    std::vector<Line> lines;
+};
+
+namespace {
+
+void layOut(mx::TextPictures& text, NoteLayout& layout) {
+    layout.picture = text.pictureImage(layout.text, layout.style);
+    const mx::Image& whole = layout.picture;
+    if (!whole.hasPixels()) {
+        return;
+    }
+    mx::TextStyle lineStyle;
+    lineStyle.fontName = layout.style.fontName;
+    lineStyle.size = layout.style.size;
+    const int oneLine = text.render("X", lineStyle).height;
+    const int lineStep = text.render("X\nX", lineStyle).height - oneLine;
+    // Where the rasteriser puts each line in the finished picture: the left-most ink
+    // of the line's band there, less the left-most ink of the line drawn on its own.
+    const std::vector<std::string> lines = splitLines(layout.text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        NoteLayout::Line line;
+        line.top = int(n) * lineStep;
+        const int wholeInk = inkLeft(whole, line.top, line.top + lineStep);
+        const mx::Image alone = lines[n].empty() ? mx::Image() : text.render(lines[n], lineStyle);
+        const int aloneInk = inkLeft(alone, 0, alone.height);
+        line.left = wholeInk >= 0 && aloneInk >= 0 ? wholeInk - aloneInk : 0;
+        line.height = std::min(oneLine, whole.height - line.top);
+        line.ends = text.prefixWidths(lines[n], lineStyle);
+        layout.lines.push_back(std::move(line));
+    }
+}
+
+}  // namespace
+
+void TypedNote::prepare(const mx::Label& note, const std::string& finished) {
+    auto layout = std::make_shared<NoteLayout>();
+    layout->text = finished;
+    layout->style = note.textStyle();
+    layout_ = layout;
+    mx::TextPictures& text = mx::Director::get().textPictures();
+    laidOut_ = text.ahead([&text, layout] { layOut(text, *layout); });
+}
+
 void TypedNote::begin(mx::Label& note, const std::string& finished) {
     note_ = &note;
     lines_.clear();
     current_ = 0;
+    if (!layout_ || layout_->text != finished || !(layout_->style == note.textStyle())) {
+        prepare(note, finished);
+    }
+    laidOut_.wait();
     mx::Node* parent = note.getParent();
-    mx::TextPictures& text = mx::Director::get().textPictures();
     // The label's own picture of the finished text: the label shows it once done.
-    finished_ = text.picture(finished, note.textStyle());
-    if (parent == nullptr || !finished_ || !finished_->image.hasPixels()) {
+    finished_ = mx::Director::get().textPictures().adopt(finished, layout_->style,
+                                                         std::move(layout_->picture));
+    if (parent == nullptr || !finished_) {
         return;
     }
-    const mx::Image& whole = finished_->image;
-    mx::TextStyle lineStyle;
-    lineStyle.fontName = note.getFontName();
-    lineStyle.size = note.getFontSize();
-    const int oneLine = text.render("X", lineStyle).height;
-    const int lineStep = text.render("X\nX", lineStyle).height - oneLine;
-
-    // Where the rasteriser puts each line in the finished picture: the left-most ink
-    // of the line's band there, less the left-most ink of the line drawn on its own.
     const mx::Vec2 anchor = note.getAnchorPoint();
     const float left = note.getPositionX() - anchor.x * note.getBox().width;
     const float top = note.getPositionY() + (1.0f - anchor.y) * note.getBox().height;
-    const std::vector<std::string> lines = splitLines(finished);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const int bandTop = int(n) * lineStep;
-        const int wholeInk = inkLeft(whole, bandTop, bandTop + lineStep);
-        const mx::Image alone = lines[n].empty() ? mx::Image() : text.render(lines[n], lineStyle);
-        const int aloneInk = inkLeft(alone, 0, alone.height);
-        const int x = wholeInk >= 0 && aloneInk >= 0 ? wholeInk - aloneInk : 0;
-        const int height = std::min(oneLine, whole.height - bandTop);
-        auto line = mx::make<NoteLine>(finished_, x, bandTop, height,
-                                       text.prefixWidths(lines[n], lineStyle));
+    for (NoteLayout::Line& laid : layout_->lines) {
+        auto line =
+            mx::make<NoteLine>(finished_, laid.left, laid.top, laid.height, std::move(laid.ends));
         line->setColor(note.getColor());
         line->setAnchorPoint({0.0f, 1.0f});
-        line->setPosition(left + float(x), top - float(bandTop));
+        line->setPosition(left + float(laid.left), top - float(laid.top));
         lines_.push_back(parent->addChild(std::move(line), note.getLocalZOrder()));
     }
+    layout_.reset();
     note.setVisible(false);
 }
 

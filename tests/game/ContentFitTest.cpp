@@ -103,7 +103,7 @@ TEST_P(ContentFit, DiagnosisReadsLineForLineOnTheNotePadsClearBand) {
         style.size = note->getFontSize();
         style.box = note->getBox();
         style.align = int(note->getAlignment());
-        const mx::Image text = mx::Director::get().text().render(note->getString(), style);
+        const mx::Image text = mx::Director::get().textPictures().render(note->getString(), style);
         EXPECT_EQ(inkRows(text).size(), 3u) << "the note's three lines, none broken again";
 
         // The ink on the screen (origin lower left) against the band on the pad.
@@ -164,7 +164,7 @@ mx::TextStyle lineStyleOf(const mx::Label& label) {
 // `text` as `label` lays it out: the picture hangs from the top of the label's box.
 NoteInk laidOut(const mx::Label& label, const std::string& text, Window win) {
     NoteInk ink = blankCanvas(win);
-    const mx::Image picture = mx::Director::get().text().render(text, label.textStyle());
+    const mx::Image picture = mx::Director::get().textPictures().render(text, label.textStyle());
     const mx::Rect box = play::screenBox(&label);
     ink.draw(picture, int(std::lround(box.minX())),
              int(std::lround(float(win.height) - box.maxY())));
@@ -215,7 +215,7 @@ TEST_P(ContentFit, EachTypedLineGrowsFromWhereItStandsInTheFinishedNote) {
         const mx::Label& note = *screen->noteLabel();
         const std::string finished = screen->noteText().substr(1);
         const mx::TextStyle lineStyle = lineStyleOf(note);
-        mx::TextRasterizer& raster = mx::Director::get().text();
+        mx::TextPictures& raster = mx::Director::get().textPictures();
 
         // Each line of the finished note: its text, and where its own picture goes so
         // that its ink lies on that line's ink in the finished picture.
