@@ -63,6 +63,8 @@ struct Timing {
     float filmFadeIn = 3.0f;
     float noteAfter = 3.2f;  // from the film's appearance
     float typing = 0.1f;     // per character
+    float noteUploadAfter = 2.0f;
+    float noteUploadEvery = 0.1f;
     float filmFadeOut = 0.5f;
     float leaveAfter = 1.0f;  // from the press of the forward button
 };
@@ -109,8 +111,16 @@ void DiagnosisBrace::creatGameScreen() {
     label->setPosition(kLayout.noteTopRight.x * winSize_.width,
                        kLayout.noteTopRight.y * winSize_.height);
     noteLabel_ = addChild(std::move(label), kLayout.noteZ);
-    // Laid out while the X-ray plays, ready for the typing.
+    // Laid out while the X-ray plays and handed to the renderer a band a tick once the
+    // screen change is well over, ready for the typing.
     typedNote_.prepare(*noteLabel_, noteText_.substr(size_t(typedCount_)));
+    after("uploadNoteSoon", kTiming.noteUploadAfter, [this] {
+        every("uploadNote", kTiming.noteUploadEvery, [this] {
+            if (typedNote_.uploadAhead()) {
+                unschedule("uploadNote");
+            }
+        });
+    });
 
     createXrayParts();
     startBlinkingAndTools();

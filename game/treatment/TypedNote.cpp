@@ -1,10 +1,12 @@
 #include "game/treatment/TypedNote.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
+#include "engine/core/Backend.h"
 #include "engine/core/Director.h"
 #include "engine/core/RenderList.h"
 
@@ -50,6 +52,9 @@ class NoteLine : public mx::Node {
 };
 
 namespace {
+
+// The note's picture goes to the renderer in bands of this much a frame.
+constexpr size_t kUploadBytesAFrame = 64 * 1024;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines(1);
@@ -136,18 +141,38 @@ void TypedNote::prepare(const mx::Label& note, const std::string& finished) {
     laidOut_ = text.ahead([&text, layout] { layOut(text, *layout); });
 }
 
+bool TypedNote::uploadAhead() {
+    if (!finished_) {
+        if (!layout_ || !laidOut_.valid()) {
+            return true;
+        }
+        const std::future_status state = laidOut_.wait_for(std::chrono::seconds(0));
+        if (state != std::future_status::ready) {
+            return state == std::future_status::deferred;  // laid out when the typing starts
+        }
+        finished_ = mx::Director::get().textPictures().adopt(layout_->text, layout_->style,
+                                                             std::move(layout_->picture));
+    }
+    mx::Renderer* renderer = mx::Director::get().renderer();
+    size_t budget = kUploadBytesAFrame;
+    return !finished_ || renderer == nullptr || renderer->preload(finished_, budget);
+}
+
 void TypedNote::begin(mx::Label& note, const std::string& finished) {
     note_ = &note;
     lines_.clear();
     current_ = 0;
     if (!layout_ || layout_->text != finished || !(layout_->style == note.textStyle())) {
+        finished_.reset();
         prepare(note, finished);
     }
     laidOut_.wait();
     mx::Node* parent = note.getParent();
     // The label's own picture of the finished text: the label shows it once done.
-    finished_ = mx::Director::get().textPictures().adopt(finished, layout_->style,
-                                                         std::move(layout_->picture));
+    if (!finished_) {
+        finished_ = mx::Director::get().textPictures().adopt(finished, layout_->style,
+                                                             std::move(layout_->picture));
+    }
     if (parent == nullptr || !finished_) {
         return;
     }

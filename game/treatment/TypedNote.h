@@ -24,6 +24,9 @@ class TypedNote {
   public:
     // Starts laying out `finished` as `note` will show it.
     void prepare(const mx::Label& note, const std::string& finished);
+    // Hands the laid-out picture to the renderer a band at a time, ahead of the
+    // typing; true once it is all there or there is nothing to hand over yet.
+    bool uploadAhead();
     // Lays out one line beside `note` (same parent and z-order) for each line of
     // `finished` (prepared before, or now); `note` is hidden until done().
     void begin(mx::Label& note, const std::string& finished);
