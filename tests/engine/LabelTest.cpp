@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Label.h"
@@ -113,6 +117,49 @@ TEST_F(LabelTest, BoxedLabelRasterisesWhenDrawnAndSharesThePictureOfTheSameText)
     shown->setString("Teeth");
     frames(1);
     EXPECT_EQ(pictures.rasterised(), before + 3) << "a picture nobody shows is not kept";
+}
+
+using TextPicturesTest = HeadlessDirectorTest;
+
+// Text laid out ahead, away from the game thread, while the game thread shows labels:
+// one thread at a time rasterises, and both get the pictures they would alone.
+TEST_F(TextPicturesTest, WorkAheadRasterisesBesideTheGameThread) {
+    TextPictures& pictures = director().textPictures();
+    const TextStyle boxed{"", 28, {320, 400}, 1};
+    const TextStyle line{"bold", 22, {}, 0};
+    auto ahead = std::make_shared<std::vector<Image>>();
+    std::shared_future<void> done = pictures.ahead([&pictures, ahead, boxed, line] {
+        for (int i = 0; i < 20; ++i) {
+            ahead->push_back(
+                pictures.pictureImage("Brush\ntwice a day " + std::to_string(i), boxed));
+            ahead->push_back(pictures.render("Floss " + std::to_string(i), line));
+        }
+    });
+    auto scene = Scene::create();
+    director().runWithScene(scene);
+    auto* label = scene->addChild(Label::create("", "", 28, boxed.box, TextAlign::Center));
+    for (int i = 0; i < 20; ++i) {
+        label->setString("Rinse " + std::to_string(i));
+        frames(1);
+    }
+    done.wait();
+    ASSERT_EQ(ahead->size(), 40u);
+    for (int i = 0; i < 20; ++i) {
+        const Image again = pictures.pictureImage("Brush\ntwice a day " + std::to_string(i), boxed);
+        EXPECT_EQ((*ahead)[size_t(i) * 2].rgba, again.rgba) << i;
+        EXPECT_EQ((*ahead)[size_t(i) * 2 + 1].rgba,
+                  pictures.render("Floss " + std::to_string(i), line).rgba)
+            << i;
+    }
+    // A picture laid out ahead is the one a label of that text shows.
+    label->setString("Brush\ntwice a day 3");
+    TexturePtr adopted = pictures.adopt("Brush\ntwice a day 3", label->textStyle(),
+                                        pictures.pictureImage("Brush\ntwice a day 3", boxed));
+    const uint64_t before = pictures.rasterised();
+    frames(1);
+    EXPECT_EQ(pictures.rasterised(), before);
+    ASSERT_EQ(director().lastFrame().quads.size(), 1u);
+    EXPECT_EQ(director().lastFrame().quads[0].texture, adopted);
 }
 
 // A content face that cannot be used (broken, a FIFO) gives way to the system's
