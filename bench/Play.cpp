@@ -22,14 +22,17 @@ Played startGame(bool drawn) {
     return p;
 }
 
-void playFrame(Played& p, const std::function<void(const std::string&)>& onScene) {
+double playFrame(Played& p, const std::function<void(const std::string&)>& onScene) {
+    const double start = nowSeconds();
     p.harness->stepFrames(1);
+    const double gameFrame = nowSeconds() - start;
     for (const molarix::TimedEvent& e : p.harness->takeEvents()) {
         if (e.event.type == "scene" && onScene) {
             onScene(*e.event.field("name"));
         }
     }
     p.bot->update();
+    return gameFrame;
 }
 
 }  // namespace bench

@@ -20,7 +20,9 @@ struct Played {
 molarix::HarnessOptions gameOptions(bool drawn);
 // A launched game on the built content, drawn through SDL offscreen or headless.
 Played startGame(bool drawn);
-// One frame: the game's and the bot's; `onScene` hears each screen change.
-void playFrame(Played& p, const std::function<void(const std::string&)>& onScene = {});
+// One frame: the game's and the bot's; `onScene` hears each screen change. Returns the
+// seconds the game's frame took (the touches the bot gives are taken in by the next
+// one; the bot's own looking and planning is a player's, not the game's).
+double playFrame(Played& p, const std::function<void(const std::string&)>& onScene = {});
 
 }  // namespace bench

@@ -1,8 +1,8 @@
 // A whole treatment drawn through SDL's GL renderer offscreen from a cold cache,
-// played by the bot: every frame timed (the game's work, drawing, and the wait for
-// the driver), every screen change judged on its slowest frame against the median of
-// its frames; and the run's peak memory. The child prints raw figures; the parent
-// repeats it and sums up.
+// played by the bot: every frame of the game timed (its work, drawing, and the wait
+// for the driver; not the bot's), every screen change judged on its slowest frame
+// against the median of its frames; and the run's peak memory. The child prints raw figures; the
+// parent repeats it and sums up.
 #include <cstdio>
 #include <map>
 #include <set>
@@ -44,8 +44,7 @@ int treatmentSection(const Options& o) {
     double checkUnusedAt = -1, doneAt = -1;
     const double limit = o.quick ? 120 : 900;
     while (p.harness->time() < limit && (doneAt < 0 || p.harness->time() < doneAt)) {
-        const double t0 = nowSeconds();
-        playFrame(p, [&](const std::string& name) {
+        const double frameSeconds = playFrame(p, [&](const std::string& name) {
             changes.push_back(
                 {p.harness->time(), (current.empty() ? "start" : current) + " -> " + name});
             current = name;
@@ -55,7 +54,7 @@ int treatmentSection(const Options& o) {
                 doneAt = p.harness->time() + kWindowAfter;
             }
         });
-        frames.push_back({p.harness->time(), (nowSeconds() - t0) * 1000});
+        frames.push_back({p.harness->time(), frameSeconds * 1000});
         if (checkUnusedAt >= 0 && p.harness->time() >= checkUnusedAt) {
             checkUnusedAt = -1;
             unused = std::max(unused, p.harness->director().textures().unusedCount());
