@@ -30,8 +30,10 @@ class Log;
 class TextureCache final : public PixelSource {
   public:
     static constexpr int kPlaceholderSize = 64;
-    // Pixels uploaded ahead of need in one frame (at least a row of one picture).
-    static constexpr size_t kUploadBytesPerFrame = size_t(512) << 10;
+    // Pixels uploaded ahead of need in one frame (at least a row of one picture): on a
+    // driver that draws on the CPU, about a tenth of a frame's work; a screen's pictures
+    // are still all in well before the player can reach it.
+    static constexpr size_t kUploadBytesPerFrame = size_t(128) << 10;
     // Planned pictures read and sized in one frame: a screen's plan is taken in over
     // the frames after it starts, not all in the frame that builds it.
     static constexpr int kPlannedReadsPerFrame = 4;
