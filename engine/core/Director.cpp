@@ -131,6 +131,7 @@ void Director::teardown() {
     if (http_) {
         http_->shutdown();
     }
+    textPictures_->finishAhead();  // no text work runs once the director is going
 }
 
 void Director::becomeGameThread() {

@@ -46,12 +46,13 @@ bool isDone(const std::shared_future<void>& work) {
 
 }  // namespace
 
-TextPictures::~TextPictures() {
+void TextPictures::finishAhead() {
     for (const std::shared_future<void>& work : started_) {
         if (work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
             work.wait();
         }
     }
+    started_.clear();
 }
 
 TextPictures::Key TextPictures::keyOf(const std::string& text, const TextStyle& style) {

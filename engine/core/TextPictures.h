@@ -25,7 +25,7 @@ namespace mx {
 class TextPictures {
   public:
     explicit TextPictures(TextRasterizer& raster) : raster_(raster) {}
-    ~TextPictures();  // waits for the work started ahead
+    ~TextPictures() { finishAhead(); }
     TextPictures(const TextPictures&) = delete;
     TextPictures& operator=(const TextPictures&) = delete;
 
@@ -47,6 +47,9 @@ class TextPictures {
     // on a thread of its own where there are threads; where there are none it runs
     // when the returned future is first waited for.
     std::shared_future<void> ahead(std::function<void()> work);
+
+    // Waits for the work started ahead (work that waits to be waited for is dropped).
+    void finishAhead();
 
     // Pictures rasterised so far, on any thread (a shared one once).
     uint64_t rasterised() const { return rasterised_.load(); }

@@ -163,6 +163,11 @@ std::string Log::defaultFile() {
 
 void logWarning(const std::string& text) {
     if (Director* d = Director::current()) {
+        if (!d->isGameThread()) {
+            // Said on the game thread, in its next frame: the log is the game thread's.
+            d->post([text] { logWarning(text); });
+            return;
+        }
         d->log().warn(text);
     } else {
         std::fprintf(stderr, "%s\n", Log::oneLine(text).c_str());
