@@ -101,9 +101,9 @@ void SdlWindow::fitSoftwareRasteriser(int width, int height) {
     // llvmpipe draws in bins of 64 x 64 pixels. For the idle title (a few small
     // changed rectangles a second) each wake of its threads costs tens of microseconds
     // in a virtual machine, and 15 of them cost more than the drawing; one thread per
-    // 48 bins (4 for 768 x 1024) still draws a whole frame of a treatment screen in a
-    // few milliseconds.
-    constexpr int64_t kPixelsPerThread = 48 * 64 * 64;
+    // 32 bins (6 for 768 x 1024) draws a whole frame of a treatment screen nearly as
+    // fast as 15 (fewer make it up to half again as slow on a busy machine).
+    constexpr int64_t kPixelsPerThread = 32 * 64 * 64;
     const int64_t pixels = int64_t(std::max(1, width)) * std::max(1, height);
     const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
     const int64_t threads = std::min(cores, (pixels + kPixelsPerThread - 1) / kPixelsPerThread);
