@@ -38,22 +38,48 @@ void Occlusion::add(const QuadPiece& piece) {
     }
 }
 
-void Occlusion::dropHidden(std::vector<QuadPiece>& pieces) const {
-    auto hidden = [&](const QuadPiece& piece) {
-        if (!upright(piece)) {
-            return false;
-        }
-        // A pixel is drawn by the triangles its centre lies in: every pixel of a piece
-        // inside an opaque part is painted over by that part.
-        const Box b = boxOf(piece);
-        for (const Box& o : exact_) {
-            if (o.x0 <= b.x0 && o.y0 <= b.y0 && o.x1 >= b.x1 && o.y1 >= b.y1) {
-                return true;
+bool Occlusion::hiddenWhole(const QuadPiece& piece) {
+    if (!upright(piece)) {
+        return false;
+    }
+    // What of the piece no opaque part covers, taken away part by part; hidden when
+    // nothing is left.
+    left_.assign(1, boxOf(piece));
+    for (const Box& o : exact_) {
+        leftNext_.clear();
+        for (const Box& b : left_) {
+            if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) {
+                leftNext_.push_back(b);
+                continue;
+            }
+            const float y0 = std::max(b.y0, o.y0), y1 = std::min(b.y1, o.y1);
+            const Box around[4] = {{b.x0, b.y0, b.x1, y0},
+                                   {b.x0, y1, b.x1, b.y1},
+                                   {b.x0, y0, std::min(b.x1, o.x0), y1},
+                                   {std::max(b.x0, o.x1), y0, b.x1, y1}};
+            for (const Box& a : around) {
+                if (a.x1 > a.x0 && a.y1 > a.y0) {
+                    leftNext_.push_back(a);
+                }
             }
         }
-        return false;
-    };
-    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), hidden), pieces.end());
+        left_.swap(leftNext_);
+        if (left_.empty()) {
+            return true;
+        }
+        if (left_.size() > kMostParts) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void Occlusion::dropHidden(std::vector<QuadPiece>& pieces) {
+    // A pixel is drawn by the triangles its centre lies in: every pixel of a piece that
+    // opaque parts cover is painted over by them.
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const QuadPiece& piece) { return hiddenWhole(piece); }),
+                 pieces.end());
 }
 
 void Occlusion::clip(std::vector<QuadPiece>& pieces) {

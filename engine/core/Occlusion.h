@@ -23,10 +23,10 @@ class Occlusion {
     // Takes away from the upright pieces in `pieces` what is hidden, splitting them
     // where a part of one is hidden; the others are kept as they are.
     void clip(std::vector<QuadPiece>& pieces);
-    // Takes away the upright pieces in `pieces` that one opaque part hides whole; the
+    // Takes away the upright pieces in `pieces` that the opaque parts hide whole; the
     // others are kept as they are, so that each pixel is drawn by the same triangles
     // whatever lies above.
-    void dropHidden(std::vector<QuadPiece>& pieces) const;
+    void dropHidden(std::vector<QuadPiece>& pieces);
     // `piece` (upright) is fully opaque and drawn above whatever is clipped from now on.
     void add(const QuadPiece& piece);
 
@@ -35,11 +35,13 @@ class Occlusion {
         float x0, y0, x1, y1;
     };
     static Box boxOf(const QuadPiece& piece);
+    bool hiddenWhole(const QuadPiece& piece);
 
     float pixel_ = 1;
     std::vector<Box> opaque_;  // each a pixel smaller on every side
     std::vector<Box> exact_;
     std::vector<QuadPiece> work_, next_, kept_;
+    std::vector<Box> left_, leftNext_;
 };
 
 }  // namespace mx

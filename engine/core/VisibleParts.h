@@ -36,6 +36,10 @@ class VisiblePieces {
     const std::vector<QuadPiece>& pieces() const { return pieces_; }
 
   private:
+    static constexpr float kGridTexels = 64;
+    static constexpr int kMostGridCells = 32;  // across and up
+    static void cutIntoGrid(const DrawQuad& quad, std::vector<QuadPiece>& out);
+
     Hiding hiding_;
     Occlusion occlusion_;
     std::vector<QuadPiece> pieces_, scratch_;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Occlusion.h"
 #include "engine/core/PictureCoverage.h"
+#include "engine/core/VisibleParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,6 +295,54 @@ TEST(Occlusion, WhatAnOpaqueQuadAboveHidesIsLeftOutWithoutChangingAPixel) {
     cover.add(QuadPiece::of(same));
     cover.dropHidden(hidden);
     EXPECT_TRUE(hidden.empty());
+}
+
+TEST(VisibleParts, AnOpaquePictureLosesOnlyWholeCellsOfItsOwnGridWhereOpaqueOnesAboveHideIt) {
+    auto texture = [](int w, int h, std::vector<uint8_t> rgba, bool opaque) {
+        auto t = std::make_shared<Texture>();
+        t->image.width = w;
+        t->image.height = h;
+        t->image.rgba = std::move(rgba);
+        t->image.opaque = opaque;
+        return t;
+    };
+    const std::vector<uint8_t> above = card();
+    const std::vector<uint8_t> solid(size_t(320) * 320 * 4, 255);  // a 5 x 5 grid of 64
+    DrawQuad over = placed({7, 11}, {140, 0}, {0, 98}, 0, 1, 1, 0);
+    over.texture = texture(kW, kH, above, false);
+    DrawQuad under = placed({0, 0}, {160, 0}, {0, 160}, 0, 1, 1, 0);
+    under.texture = texture(320, 320, solid, true);
+    const PictureCoverage cardMap = mapOf(above), none;
+
+    VisiblePieces alone(Hiding::WholePieces);
+    alone.start(1.0f);
+    alone.add(under, none);
+    const std::vector<QuadPiece> grid = alone.pieces();
+    ASSERT_EQ(grid.size(), 25u);
+
+    VisiblePieces visible(Hiding::WholePieces);
+    visible.start(1.0f);
+    visible.add(over, cardMap);  // from the top down
+    const size_t overCount = visible.pieces().size();
+    visible.add(under, none);
+    const std::vector<QuadPiece> overPieces(visible.pieces().begin(),
+                                            visible.pieces().begin() + long(overCount));
+    const std::vector<QuadPiece> kept(visible.pieces().begin() + long(overCount),
+                                      visible.pieces().end());
+    EXPECT_LT(kept.size(), grid.size());
+    for (const QuadPiece& p : kept) {
+        EXPECT_TRUE(std::any_of(grid.begin(), grid.end(), [&](const QuadPiece& g) {
+            return std::memcmp(&g, &p, sizeof p) == 0;
+        }));
+    }
+    const std::vector<float> expected =
+        composite({{grid, &solid, 0.1f}, {overPieces, &above, 0.9f}});
+    const std::vector<float> got = composite({{kept, &solid, 0.1f}, {overPieces, &above, 0.9f}});
+    int differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        differing += std::abs(expected[i] - got[i]) > 1e-3f;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
