@@ -36,7 +36,7 @@ class TextureCache final : public PixelSource {
     static constexpr size_t kUploadBytesPerFrame = size_t(128) << 10;
     // Planned pictures read and sized in one frame: a screen's plan is taken in over
     // the frames after it starts, not all in the frame that builds it.
-    static constexpr int kPlannedReadsPerFrame = 4;
+    static constexpr int kPlannedReadsPerFrame = 2;
     static constexpr const char* kPlanFile = "pictures.plan";
 
     TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log);
