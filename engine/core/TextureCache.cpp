@@ -173,7 +173,9 @@ void TextureCache::uploaded(const Texture& texture) {
 }
 
 void TextureCache::update(Renderer* renderer) {
-    for (int n = 0; n < kPlannedReadsPerFrame && !toRead_.empty(); toRead_.pop_front()) {
+    const bool quiet = quietFrames_ > 0;
+    quietFrames_ -= quiet ? 1 : 0;
+    for (int n = 0; !quiet && n < kPlannedReadsPerFrame && !toRead_.empty(); toRead_.pop_front()) {
         if (textures_.find(toRead_.front()) == textures_.end()) {
             load(toRead_.front());
             ++n;
@@ -193,15 +195,20 @@ void TextureCache::update(Renderer* renderer) {
         toUpload_.clear();
         return;
     }
-    size_t budget = kUploadBytesPerFrame, done = 0;
-    while (done < toUpload_.size() && budget > 0) {
-        std::shared_ptr<Texture> t = toUpload_[done].lock();
+    // In a screen's first frames only what a screen holds goes up; pictures planned
+    // for later wait.
+    size_t budget = kUploadBytesPerFrame;
+    for (size_t i = 0; i < toUpload_.size() && budget > 0;) {
+        std::shared_ptr<Texture> t = toUpload_[i].lock();
+        if (quiet && t && t.use_count() <= 2) {  // held only here and by the cache
+            ++i;
+            continue;
+        }
         if (t && t->image.hasPixels() && !renderer->preload(t, budget)) {
             break;  // the rest of it next frame
         }
-        ++done;
+        toUpload_.erase(toUpload_.begin() + long(i));
     }
-    toUpload_.erase(toUpload_.begin(), toUpload_.begin() + long(done));
 }
 
 void TextureCache::afterFrame() {
@@ -214,6 +221,7 @@ void TextureCache::afterFrame() {
 void TextureCache::screenStarted(const std::string& className) {
     screen_ = className;
     toRead_.clear();
+    quietFrames_ = kQuietFramesAfterStart;
     auto planned = plan_.find(className);
     if (planned == plan_.end()) {
         return;

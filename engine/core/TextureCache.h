@@ -37,6 +37,9 @@ class TextureCache final : public PixelSource {
     // Planned pictures read and sized in one frame: a screen's plan is taken in over
     // the frames after it starts, not all in the frame that builds it.
     static constexpr int kPlannedReadsPerFrame = 2;
+    // The first frames of a screen carry its own start: pictures for later are neither
+    // read nor uploaded ahead in them.
+    static constexpr int kQuietFramesAfterStart = 20;
     static constexpr const char* kPlanFile = "pictures.plan";
 
     TextureCache(Files& files, ImageCodec& codec, PictureDecoder& decoder, Log& log);
@@ -94,6 +97,7 @@ class TextureCache final : public PixelSource {
     Log& log_;
     bool wantsPixels_ = true;
     bool sweepDue_ = false;
+    int quietFrames_ = 0;  // left before work ahead goes on
     uint64_t nextTicket_ = 0;
     std::map<std::string, Entry> textures_;
     std::vector<std::weak_ptr<Texture>> toUpload_;

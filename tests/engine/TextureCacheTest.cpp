@@ -233,12 +233,14 @@ TEST_F(DrawnTextureTest, AScreensPlannedPicturesAreLoadedAheadAndTheRestDropped)
     TextureCache& cache = director().textures();
     cache.loadPlan("Title: title.png one.png\nOne: one.png two.png later.png\n");
 
+    // Work ahead waits for a screen's first frames to pass.
+    const int settled = TextureCache::kQuietFramesAfterStart + 3;
     director().runWithScene(sceneShowing({"title.png"}, "Title"));
-    frames(3);
+    frames(settled);
     EXPECT_TRUE(renderer->preloaded.count("one.png")) << "the next screen's picture, ahead";
 
     director().replaceScene(sceneShowing({"one.png", "other.png"}, "One"));
-    frames(3);
+    frames(settled);
     // The running screen's and its plan's pictures stay; the title's is gone.
     for (const char* f : {"one.png", "other.png", "two.png", "later.png"}) {
         EXPECT_TRUE(renderer->preloaded.count(f) || renderer->drawnFirstPixel.count(f)) << f;
