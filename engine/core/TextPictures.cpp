@@ -1,8 +1,9 @@
 #include "engine/core/TextPictures.h"
 
+#include "engine/core/OwnPages.h"
+
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 #include <utility>
 
 namespace mx {
@@ -11,9 +12,9 @@ namespace {
 // Browsers without shared memory have no threads: work started ahead runs when it is
 // first waited for.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr std::launch kAhead = std::launch::deferred;
+constexpr bool kThreads = false;
 #else
-constexpr std::launch kAhead = std::launch::async;
+constexpr bool kThreads = true;
 #endif
 
 // Keeps only the rows down to the last one with ink (at least one row): the rest is
@@ -45,6 +46,36 @@ bool isDone(const std::shared_future<void>& work) {
 }
 
 }  // namespace
+
+TextPictures::~TextPictures() {
+    finishAhead();
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(jobsMutex_);
+            stopping_ = true;
+        }
+        jobsReady_.notify_one();
+        worker_.join();
+    }
+}
+
+// One thread for all the work ahead: a thread made for each piece of work would leave
+// memory behind it each time.
+void TextPictures::work() {
+    for (;;) {
+        std::packaged_task<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(jobsMutex_);
+            jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+}
 
 void TextPictures::finishAhead() {
     for (const std::shared_future<void>& work : started_) {
@@ -119,13 +150,21 @@ std::vector<int> TextPictures::prefixWidths(const std::string& line, const TextS
 
 std::shared_future<void> TextPictures::ahead(std::function<void()> work) {
     started_.erase(std::remove_if(started_.begin(), started_.end(), isDone), started_.end());
-    std::shared_future<void> started;
-    try {
-        started = std::async(kAhead, work).share();
-    } catch (const std::system_error&) {
-        started = std::async(std::launch::deferred, std::move(work)).share();  // no thread
+    if (!kThreads) {
+        started_.push_back(std::async(std::launch::deferred, std::move(work)).share());
+        return started_.back();
     }
-    started_.push_back(started);
+    std::packaged_task<void()> job(std::move(work));
+    started_.push_back(job.get_future().share());
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        jobs_.push_back(std::move(job));
+        if (!worker_.joinable()) {
+            giveLargeBuffersOwnPages();  // its pictures are freed on the game thread
+            worker_ = std::thread([this] { this->work(); });
+        }
+    }
+    jobsReady_.notify_one();
     return started_.back();
 }
 

@@ -7,13 +7,16 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -25,7 +28,7 @@ namespace mx {
 class TextPictures {
   public:
     explicit TextPictures(TextRasterizer& raster) : raster_(raster) {}
-    ~TextPictures() { finishAhead(); }
+    ~TextPictures();
     TextPictures(const TextPictures&) = delete;
     TextPictures& operator=(const TextPictures&) = delete;
 
@@ -44,8 +47,9 @@ class TextPictures {
     std::vector<int> prefixWidths(const std::string& line, const TextStyle& style);
 
     // Runs `work`, which may only use this front's rasterising calls and what it owns,
-    // on a thread of its own where there are threads; where there are none it runs
-    // when the returned future is first waited for.
+    // on this front's worker thread (one for the game's life, made at the first work)
+    // where there are threads; where there are none it runs when the returned future
+    // is first waited for.
     std::shared_future<void> ahead(std::function<void()> work);
 
     // Waits for the work started ahead (work that waits to be waited for is dropped).
@@ -62,6 +66,12 @@ class TextPictures {
     std::mutex rasterising_;  // the rasteriser is used by one thread at a time
     std::map<Key, std::weak_ptr<const Texture>> shown_;
     std::vector<std::shared_future<void>> started_;
+    void work();
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    std::deque<std::packaged_task<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
     std::atomic<uint64_t> rasterised_{0};
 };
 

@@ -8,14 +8,9 @@
 #include <string>
 
 #include "engine/core/Backend.h"
+#include "engine/core/OwnPages.h"
 
 namespace mx {
-
-// Blocks of memory at least this large get pages of their own from the system, so that
-// a freed picture goes back to it at once instead of staying resident in a heap;
-// smaller blocks come from the heap, which reuses freed memory without new page
-// faults. The threaded decoder sets it for the process.
-constexpr size_t kOwnPagesFrom = size_t(256) << 10;
 
 // PNG only, recognised by its signature; the size limits are checked on the header
 // the decoder itself reads, before any pixel memory is allocated.

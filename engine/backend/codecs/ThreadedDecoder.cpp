@@ -4,8 +4,6 @@
 // already begun it, awaited (never longer than that one decode). Pixels the game
 // thread is done with are freed here too: giving a large picture back to the system
 // takes a while.
-#include <malloc.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -23,9 +21,7 @@ class ThreadedDecoder final : public PictureDecoder {
   public:
     ThreadedDecoder(std::unique_ptr<ImageCodec> codec, unsigned threads)
         : codec_(std::move(codec)) {
-        // Picture buffers are large and made on other threads: kept out of the heap's
-        // arenas, they go back to the system when freed instead of staying resident.
-        mallopt(M_MMAP_THRESHOLD, int(kOwnPagesFrom));
+        giveLargeBuffersOwnPages();
         for (unsigned i = 0; i < threads; ++i) {
             workers_.emplace_back([this] { work(); });
         }
