@@ -1,5 +1,7 @@
 #include "engine/services/StoreFlusher.h"
 
+#include <cstdio>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -41,8 +43,9 @@ void startNextJournalRound(sqlite3* db) {
         version = sqlite3_column_int(read, 0);
     }
     sqlite3_finalize(read);
-    ok = ok && sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
-                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    char write[48];  // no allocation: a flush may finish while the game rests
+    std::snprintf(write, sizeof write, "PRAGMA user_version = %d", version);
+    ok = ok && sqlite3_exec(db, write, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
