@@ -9,6 +9,26 @@ namespace {
 constexpr size_t kMostParts = 256;  // per quad: past this, the rest is drawn as it is
 constexpr float kSame = 1e-3f;
 
+// Hands `keep` the parts of box `b` that box `o` leaves uncovered: below and above it
+// whole, beside it in its band. False, with nothing handed, when they do not meet.
+template <typename Box, typename Keep>
+bool keepAround(const Box& b, const Box& o, Keep keep) {
+    if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) {
+        return false;
+    }
+    const float y0 = std::max(b.y0, o.y0), y1 = std::min(b.y1, o.y1);
+    const Box parts[4] = {{b.x0, b.y0, b.x1, y0},
+                          {b.x0, y1, b.x1, b.y1},
+                          {b.x0, y0, std::min(b.x1, o.x0), y1},
+                          {std::max(b.x0, o.x1), y0, b.x1, y1}};
+    for (const Box& part : parts) {
+        if (part.x1 > part.x0 && part.y1 > part.y0) {
+            keep(part);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void Occlusion::clear(float pixel) {
@@ -48,19 +68,8 @@ bool Occlusion::hiddenWhole(const QuadPiece& piece) {
     for (const Box& o : exact_) {
         leftNext_.clear();
         for (const Box& b : left_) {
-            if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) {
+            if (!keepAround(b, o, [&](const Box& part) { leftNext_.push_back(part); })) {
                 leftNext_.push_back(b);
-                continue;
-            }
-            const float y0 = std::max(b.y0, o.y0), y1 = std::min(b.y1, o.y1);
-            const Box around[4] = {{b.x0, b.y0, b.x1, y0},
-                                   {b.x0, y1, b.x1, b.y1},
-                                   {b.x0, y0, std::min(b.x1, o.x0), y1},
-                                   {std::max(b.x0, o.x1), y0, b.x1, y1}};
-            for (const Box& a : around) {
-                if (a.x1 > a.x0 && a.y1 > a.y0) {
-                    leftNext_.push_back(a);
-                }
             }
         }
         left_.swap(leftNext_);
@@ -100,26 +109,15 @@ void Occlusion::clip(std::vector<QuadPiece>& pieces) {
             }
             next_.clear();
             for (const QuadPiece& w : work_) {
-                const Box b = boxOf(w);
-                if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) {
-                    next_.push_back(w);
-                    continue;
-                }
-                // What is left of w around o: below and above it whole, beside it in
-                // its band.
                 const Vec2* c = w.corners;
                 auto s = [&](float x) { return (x - c[0].x) / (c[1].x - c[0].x); };
                 auto t = [&](float y) { return (y - c[0].y) / (c[3].y - c[0].y); };
-                auto keep = [&](float x0, float y0, float x1, float y1) {
-                    if (x1 > x0 && y1 > y0) {
-                        next_.push_back(w.part(s(x0), s(x1), t(y0), t(y1)));
-                    }
+                auto keep = [&](const Box& part) {
+                    next_.push_back(w.part(s(part.x0), s(part.x1), t(part.y0), t(part.y1)));
                 };
-                const float y0 = std::max(b.y0, o.y0), y1 = std::min(b.y1, o.y1);
-                keep(b.x0, b.y0, b.x1, y0);
-                keep(b.x0, y1, b.x1, b.y1);
-                keep(b.x0, y0, std::min(b.x1, o.x0), y1);
-                keep(std::max(b.x0, o.x1), y0, b.x1, y1);
+                if (!keepAround(boxOf(w), o, keep)) {
+                    next_.push_back(w);
+                }
             }
             work_.swap(next_);
         }
