@@ -82,9 +82,10 @@ mx::DirectorConfig makeDirectorConfig(const std::string& contentDir, const std::
     mx::DirectorConfig config = mx::makeHeadlessConfig(headlessOptions(contentDir, dataDir));
     if (choice.sdlRenderer) {
         std::string error;
+        constexpr int kWidth = 768, kHeight = 1024;
         // Drawn as the game's own window of this size draws it.
-        mx::SdlWindow::fitSoftwareRasteriser(768, 1024);
-        if (auto renderer = mx::SdlRenderer::offscreen({768, 1024}, error)) {
+        mx::SdlWindow::fitSoftwareRasteriser(kWidth, kHeight);
+        if (auto renderer = mx::SdlRenderer::offscreen({kWidth, kHeight}, error)) {
             config.renderer = std::move(renderer);
             config.decoder = mx::makeThreadedDecoder(mx::makePngCodec());
         } else {
