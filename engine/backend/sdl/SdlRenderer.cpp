@@ -7,6 +7,7 @@
 
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/core/Director.h"
+#include "engine/core/UploadAhead.h"
 #include "engine/services/Log.h"
 
 namespace mx {
@@ -282,12 +283,8 @@ void SdlRenderer::destroyTiles(CachedTexture& e) {
 
 bool SdlRenderer::preload(const TexturePtr& texture, size_t& budget) {
     CachedTexture& e = entryFor(texture);
-    const size_t rowBytes = size_t(std::max(1, texture->width())) * 4;
-    const int before = e.rowsUploaded;
-    const bool whole = uploadRows(e, *texture, int(std::max<size_t>(1, budget / rowBytes)));
-    const size_t spent = size_t(e.rowsUploaded - before) * rowBytes;
-    budget = budget > spent ? budget - spent : 0;
-    return whole;
+    return uploadAhead(e, texture->width(), budget,
+                       [&](int rows) { return uploadRows(e, *texture, rows); });
 }
 
 void SdlRenderer::flush(SDL_Texture* texture, SDL_BlendMode blend) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/backend/web/WebImageCodec.h"
+#include "engine/core/UploadAhead.h"
 
 namespace mx {
 namespace {
@@ -223,12 +224,8 @@ bool WebRenderer::uploadRows(CachedTexture& e, const Texture& texture, int rows)
 
 bool WebRenderer::preload(const TexturePtr& texture, size_t& budget) {
     CachedTexture& e = entryFor(texture);
-    const size_t rowBytes = size_t(std::max(1, texture->width())) * 4;
-    const int before = e.rowsUploaded;
-    const bool whole = uploadRows(e, *texture, int(std::max<size_t>(1, budget / rowBytes)));
-    const size_t spent = size_t(e.rowsUploaded - before) * rowBytes;
-    budget = budget > spent ? budget - spent : 0;
-    return whole;
+    return uploadAhead(e, texture->width(), budget,
+                       [&](int rows) { return uploadRows(e, *texture, rows); });
 }
 
 void WebRenderer::bindTexture(unsigned name) {
