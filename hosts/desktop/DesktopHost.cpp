@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <random>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "harness/Backends.h"
 #include "harness/Harness.h"
 #include "hosts/desktop/Autoplay.h"
+#include "hosts/desktop/SetUpThread.h"
 #include "hosts/desktop/WindowSession.h"
 
 namespace molarix {
@@ -58,6 +58,13 @@ class AutoplayData {
 
   private:
     std::string made_;
+};
+
+// What the set-up thread makes for the main thread: the window's session (none
+// without a window) and the sound device, which opens once the first frame is shown.
+struct SetUpGame {
+    std::unique_ptr<WindowSession> session;
+    mx::SdlAudio* audio = nullptr;  // owned by the director
 };
 
 AutoplayOptions autoplayOptions(const Options& o) {
@@ -112,22 +119,19 @@ int runWindow(const Options& options, bool& noDisplay) {
     // While the main thread opens the window and creates its renderer, a helper
     // thread sets the game up (its log file, the stored progress, the picture
     // workers) and, once the window is open and the drawing surface's size known,
-    // builds the title, whose pictures then decode on the workers. Neither touches
-    // what the other does until the helper is joined; from then on the main thread
-    // runs the game.
+    // builds the title, whose pictures then decode on the workers.
     AutoplayData autoplayData(options);
     std::unique_ptr<mx::SdlWindow> window;
-    std::promise<std::optional<mx::Size>> surfaceKnown;  // nothing: no window
-    std::unique_ptr<WindowSession> session;
-    mx::SdlAudio* audio = nullptr;
-    std::thread setup([&, surface = surfaceKnown.get_future()]() mutable {
+    using StartUp = SetUpThread<std::optional<mx::Size>, SetUpGame>;  // nothing: no window
+    StartUp setUp([&](const StartUp::HandOver& surface) {
+        SetUpGame game;
         mx::DirectorConfig config =
             makeWindowConfig(contentDirOf(options), autoplayData.dir(options),
                              WindowToCome([&window] { return window.get(); }), false);
         // The sound device opens once the first frame is shown; the title's music
         // starts then.
         auto sound = std::make_unique<mx::SdlAudio>(mx::SdlAudio::Opening::Later);
-        audio = sound.get();
+        game.audio = sound.get();
         config.audio = std::move(sound);
         config.seed = options.seed;
         config.promoServer = options.promoServer;
@@ -136,10 +140,11 @@ int runWindow(const Options& options, bool& noDisplay) {
         // In a window the game's debug lines are for developers only.
         config.verboseLog = options.verbose;
         mx::Director::install(std::move(config));
-        if (const std::optional<mx::Size> size = surface.get()) {
-            session = std::make_unique<WindowSession>(*window, *size, settings);
-            session->start();
+        if (const std::optional<mx::Size>& size = surface.get()) {
+            game.session = std::make_unique<WindowSession>(*window, *size, settings);
+            game.session->start();
         }
+        return game;
     });
     std::string error;
     window = mx::SdlWindow::open(w, h, error);
@@ -149,17 +154,19 @@ int runWindow(const Options& options, bool& noDisplay) {
         std::fprintf(stderr, "molarix: playing on a %dx%d surface\n", int(surface->width),
                      int(surface->height));
     }
-    surfaceKnown.set_value(surface);
+    setUp.handOver(surface);
     const bool drawn = window && window->createRenderer(error);
-    setup.join();
+    SetUpGame game = setUp.join();
     mx::Director::get().becomeGameThread();
     if (!drawn) {
-        session.reset();
+        game.session.reset();
         mx::Director::uninstall();
         noDisplay = true;
         std::fprintf(stderr, "molarix: no window (%s)\n", error.c_str());
         return 1;
     }
+    WindowSession* session = game.session.get();
+    mx::SdlAudio* audio = game.audio;
     std::unique_ptr<Autoplay> bot;
     if (options.autoplay) {
         bot = std::make_unique<Autoplay>(autoplayOptions(options));
