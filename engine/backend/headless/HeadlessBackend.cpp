@@ -64,11 +64,6 @@ void HeadlessAudioDevice::resumeAllEffects() {
 
 // ---- renderer ----
 
-void HeadlessRenderer::present(const RenderList& frame) {
-    lastQuads_ = frame.quads.size();
-    ++frames_;
-}
-
 bool HeadlessRenderer::screenshot(const RenderList& /*frame*/, const std::string& /*path*/,
                                   std::string& error) {
     error = "the headless renderer has no pixels; use the SDL renderer for screenshots";

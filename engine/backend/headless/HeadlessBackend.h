@@ -1,6 +1,6 @@
 // The headless backend: no window and no sound card. The audio device plays
-// nothing and remembers what would be playing; the renderer draws nothing and
-// remembers the size of the last frame. Tests and the automation driver run on it.
+// nothing and remembers what would be playing; the renderer draws nothing. Tests
+// and the automation driver run on it.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,9 @@ class HeadlessAudioDevice : public AudioDevice {
     void resumeAllEffects() override;
     void setEffectsVolume(float volume) override { volume_ = volume; }
 
-    // The music file last played (empty once stopped) and whether it is paused.
+    // The music file last played (empty once stopped) and whether it loops.
     const std::string& music() const { return music_; }
     bool musicLoops() const { return musicLoop_; }
-    bool isMusicPaused() const { return musicPaused_; }
     // Effects started and not stopped. Nothing ends by itself: there is no sound.
     const std::vector<Effect>& effects() const { return effects_; }
     // Every effect file played, in order.
@@ -57,16 +56,10 @@ class HeadlessAudioDevice : public AudioDevice {
 
 class HeadlessRenderer : public Renderer {
   public:
-    void present(const RenderList& frame) override;
+    void present(const RenderList& frame) override { (void)frame; }
     // There are no pixels: always fails.
     bool screenshot(const RenderList& frame, const std::string& path, std::string& error) override;
     bool drawsPixels() const override { return false; }
-    size_t lastQuadCount() const { return lastQuads_; }
-    size_t framesPresented() const { return frames_; }
-
-  private:
-    size_t lastQuads_ = 0;
-    size_t frames_ = 0;
 };
 
 struct HeadlessOptions {
