@@ -259,8 +259,8 @@ void SdlWindow::handle(const SDL_Event& e, Handler& handler) {
             } else if (e.key.keysym.sym == SDLK_KP_0) {
                 handler.digitKey(0);
             }
-            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                 e.key.keysym.sym == SDLK_AC_BACK)) {
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                e.key.keysym.sym == SDLK_AC_BACK) {
                 handler.backKey();
             }
             return;

@@ -58,8 +58,8 @@ class SdlWindow {
     // renderer takes a while; a host can start loading in between, once it knows the
     // drawing surface's size. Null with `error` when there is no display.
     [[nodiscard]] static std::unique_ptr<SdlWindow> open(int width, int height, std::string& error);
-    // False with `error` when no renderer can draw into the window.
-    // The window is shown then.
+    // Makes the window's renderer and shows the window; false with `error` (the
+    // window stays hidden) when no renderer can draw into it.
     bool createRenderer(std::string& error);
     bool hasRenderer() const { return renderer_ != nullptr; }
     // The usable area of the main display in window units; false when unknown (no
@@ -83,7 +83,6 @@ class SdlWindow {
     // The drawing surface in pixels (larger than the window on high-DPI screens),
     // known as soon as the window is open.
     Size pixelSize() const;
-    SDL_Window* sdlWindow() const { return window_; }
     void toggleFullscreen();
     bool isFullscreen() const;
 
