@@ -29,7 +29,7 @@ bool decoderTakesGif(mx::ImageCodec& codec) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::unique_ptr<mx::ImageCodec> codec = mx::makeSdlImageCodec();
+    static std::unique_ptr<mx::ImageCodec> codec = mx::makePngCodec();
     static const bool pngOnly = decoderTakesGif(*codec);
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (pngOnly && (size < 8 || std::memcmp(data, kPng, 8) != 0)) {

@@ -74,7 +74,7 @@ bool decoderTakesGif() {
         "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
         35);
     std::string error;
-    return mx::makeSdlImageCodec()
+    return mx::makePngCodec()
         ->decode(std::vector<uint8_t>(gif.begin(), gif.end()), mx::ImageLimits{}, error)
         .has_value();
 }

@@ -15,10 +15,6 @@ namespace mx {
 // PNG only, recognised by its signature; the size limits are checked on the header
 // the decoder itself reads, before any pixel memory is allocated.
 std::unique_ptr<ImageCodec> makePngCodec();
-// The same codec under its older name.
-inline std::unique_ptr<ImageCodec> makeSdlImageCodec() {
-    return makePngCodec();
-}
 
 // Decodes on `threads` worker threads (0: one fewer than the machine's cores, at
 // most 4), each picture with its own call of `codec`.
