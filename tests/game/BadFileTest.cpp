@@ -63,21 +63,7 @@ struct BadFile {
     // What the game is made to read.
     std::function<void(Harness& h)> use;
     const char* logged;  // a part of the one line that says what was refused and why
-    bool needsPngOnlyDecoder = false;
 };
-
-// Whether the picture decoder still takes GIF files (then a GIF named .png is
-// decoded at the size its frame claims).
-bool decoderTakesGif() {
-    const std::string gif(
-        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
-        "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-        35);
-    std::string error;
-    return mx::makePngCodec()
-        ->decode(std::vector<uint8_t>(gif.begin(), gif.end()), mx::ImageLimits{}, error)
-        .has_value();
-}
 
 void usePicture(Harness& h) {
     h.director().textures().get("game-bg.png");
@@ -125,7 +111,7 @@ const BadFile kBadFiles[] = {
                                "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00\x3b",
                                35));
      },
-     usePicture, "picture refused: game-bg.png (", true},
+     usePicture, "picture refused: game-bg.png ("},
     {"HugeClick",
      [](ContentCopy& c, const std::string&) {
          writeFile(c.spoil("click.mp3"), std::string(10800000, '\0'));
@@ -156,9 +142,6 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadFileTest, TheGameRunsOnAndSaysWhatItRefusedAndWhy) {
     const BadFile& bad = GetParam();
-    if (bad.needsPngOnlyDecoder && decoderTakesGif()) {
-        GTEST_SKIP() << "the picture decoder still takes GIF files (and would decode 4 GB)";
-    }
     ContentCopy content;
     mx::testing::TempDir data;
     bad.make(content, data.path());
