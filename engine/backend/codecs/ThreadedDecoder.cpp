@@ -145,7 +145,7 @@ class ThreadedDecoder final : public PictureDecoder {
 
     std::unique_ptr<ImageCodec> codec_;
     std::mutex mutex_;
-    std::condition_variable wake_;      // a job was queued, or the decoder is stopping
+    std::condition_variable wake_;      // a job or pixels to free were queued, or it is stopping
     std::condition_variable finished_;  // a worker finished a picture
     std::deque<DecodeJob> queued_;
     std::vector<uint64_t> busy_;  // tickets on a worker now
