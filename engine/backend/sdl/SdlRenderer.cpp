@@ -176,8 +176,6 @@ bool SdlRenderer::fitOwnWindow(const RenderList& frame) {
     probeGl();
     keep_ = Keep::Unknown;
     redrawDue_ = true;
-    glFinishChecked_ = false;
-    glFinish_ = nullptr;
     return true;
 }
 
@@ -520,9 +518,11 @@ void SdlRenderer::setKeptFrame(KeptFrame where) {
 void SdlRenderer::probeGl() {
     const char* name = driverName();
     singleBuffered_ = drawsOnCpu_ = false;
+    glFinish_ = nullptr;
     if (std::strcmp(name, "opengl") != 0 && std::strncmp(name, "opengles", 8) != 0) {
         return;
     }
+    glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     int doubleBuffered = 1;
     singleBuffered_ =
         SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffered) == 0 && doubleBuffered == 0;
@@ -662,13 +662,6 @@ int SdlRenderer::onWindowEvent(void* self, SDL_Event* e) {
 // Without a wait, a driver that renders on the CPU takes frames faster than it draws
 // them and queues them all, with their memory.
 void SdlRenderer::waitForGl() {
-    if (!glFinishChecked_) {
-        glFinishChecked_ = true;
-        if (std::strcmp(driverName(), "opengl") == 0 ||
-            std::strncmp(driverName(), "opengles", 8) == 0) {
-            glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-        }
-    }
     if (glFinish_) {
         glFinish_();
     }

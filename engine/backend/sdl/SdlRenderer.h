@@ -107,7 +107,7 @@ class SdlRenderer final : public Renderer {
     bool render(const RenderList& frame, bool always);
     void layOut(const RenderList& frame);
     bool keptFrameFits();
-    // What the GL context is like, read while it is current (just made).
+    // What the GL context is like and its glFinish, read while it is current (just made).
     void probeGl();
     void dropKeptFrame();
     void drawWhole(const RenderList& frame);
@@ -168,9 +168,8 @@ class SdlRenderer final : public Renderer {
     enum class Keep { Unknown, Whole, InPlace, InTexture } keep_ = Keep::Unknown;
     SDL_Texture* kept_ = nullptr;  // the shown frame, when kept in a texture
     int keptW_ = 0, keptH_ = 0;
-    bool keptFresh_ = false;  // created since the last frame: nothing in it yet
-    bool glFinishChecked_ = false;
-    void (*glFinish_)() = nullptr;
+    bool keptFresh_ = false;        // created since the last frame: nothing in it yet
+    void (*glFinish_)() = nullptr;  // null: not a GL driver
     std::unordered_map<uint64_t, CachedTexture> textures_;
     std::vector<SDL_Vertex> vertices_;  // the batch being built
     std::vector<int> indices_;
