@@ -138,7 +138,13 @@ void TypedNote::prepare(const mx::Label& note, const std::string& finished) {
     layout->style = note.textStyle();
     layout_ = layout;
     mx::TextPictures& text = mx::Director::get().textPictures();
-    laidOut_ = text.ahead([&text, layout] { layOut(text, *layout); });
+    // The work holds the layout only while it runs: a note whose screen has gone by the
+    // time its turn comes is not laid out, and one laid out is not kept for nobody.
+    laidOut_ = text.ahead([&text, weak = std::weak_ptr<NoteLayout>(layout)] {
+        if (std::shared_ptr<NoteLayout> wanted = weak.lock()) {
+            layOut(text, *wanted);
+        }
+    });
 }
 
 bool TypedNote::uploadAhead() {

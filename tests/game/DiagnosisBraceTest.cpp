@@ -2,6 +2,7 @@
 // the typed note, the forward button and the way on to the brushing screen.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 #include <string>
 
@@ -142,6 +143,22 @@ TEST_F(DiagnosisBraceTest, TypingTheNoteMakesNoTextPictureAfterItsLayout) {
     EXPECT_EQ(text.rasterised(), laidOut) << "over " << frames << " frames of typing";
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(screen->noteLabel()->isVisible());
+}
+
+// A diagnosis left before the text worker reached its note (a child tapping through
+// fast, or the worker busy) leaves no layout to be made or kept for nobody.
+TEST_F(GameTest, ANoteWhoseScreenIsGoneIsNeverLaidOut) {
+    mx::TextPictures& text = h.director().textPictures();
+    std::promise<void> busy;
+    text.ahead([until = busy.get_future().share()] { until.wait(); });
+    openScreen<DiagnosisBrace>(h);  // its note waits behind the busy worker
+    h.open(ScreenId::Selection);
+    h.stepFrames(2);
+    ASSERT_EQ(h.sceneName(), "BraceSelection");
+    const uint64_t before = text.rasterised();
+    busy.set_value();
+    text.finishAhead();
+    EXPECT_EQ(text.rasterised(), before);
 }
 
 TEST_F(DiagnosisBraceTest, TwoPressesOfTheForwardButtonLeaveOnceForTheBrushingScreen) {
