@@ -46,19 +46,27 @@ molarix::ScreenId heaviestScreen(size_t& bytes) {
     return heaviest;
 }
 
+// Opens the screen and shows it for half a second. Headless, that half second passes
+// in a fraction of a millisecond, less than the work a screen starts ahead (its note's
+// layout) takes on its worker; in play that work is long done by then, so it is
+// waited for here too, and what is measured is what a screen leaves behind, not where
+// the worker happens to be.
+void showHalfASecond(molarix::Harness& h, molarix::ScreenId id) {
+    h.open(id);
+    h.step(0.5);
+    h.director().textPictures().finishAhead();
+    h.takeEvents();
+}
+
 long replacementGrowthKb(molarix::ScreenId id, bool drawn, int times) {
     molarix::Harness h(gameOptions(drawn));
     h.launch(768, 1024);
     for (int i = 0; i < 10; ++i) {  // the first ones fill caches and pools
-        h.open(id);
-        h.step(0.5);
-        h.takeEvents();
+        showHalfASecond(h, id);
     }
     const long before = residentKb();
     for (int i = 0; i < times; ++i) {
-        h.open(id);
-        h.step(0.5);
-        h.takeEvents();
+        showHalfASecond(h, id);
     }
     return residentKb() - before;
 }
