@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace molarix {
@@ -24,6 +25,21 @@ bool parseSize(const std::string& text, int& w, int& h) {
     }
     w = int(width);
     h = int(height);
+    return true;
+}
+
+constexpr uint64_t kAnyNumber = std::numeric_limits<uint64_t>::max();
+
+// A whole number from `least` to `most`, as strtoull reads it but never negative:
+// stored in `out`, or false.
+template <class T>
+bool wholeNumber(const std::string& text, uint64_t least, uint64_t most, T& out) {
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || n < least || n > most) {
+        return false;
+    }
+    out = static_cast<T>(n);
     return true;
 }
 
@@ -103,36 +119,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         {"--more-games-url", [&](const std::string& v) { return (o.moreGamesUrl = v), true; }},
         {"--privacy-url", [&](const std::string& v) { return (o.privacyUrl = v), true; }},
         {"--screenshot-dir", [&](const std::string& v) { return !(o.screenshotDir = v).empty(); }},
-        {"--seed",
-         [&](const std::string& v) {
-             char* end = nullptr;
-             unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-             if (v.empty() || *end != '\0' || v[0] == '-') {
-                 return false;
-             }
-             o.seed = n;
-             return true;
-         }},
-        {"--visits",
-         [&](const std::string& v) {
-             char* end = nullptr;
-             long n = std::strtol(v.c_str(), &end, 10);
-             if (v.empty() || *end != '\0' || n < 1 || n > 10000) {
-                 return false;
-             }
-             o.visits = int(n);
-             return true;
-         }},
-        {"--monkey",
-         [&](const std::string& v) {
-             char* end = nullptr;
-             unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-             if (v.empty() || *end != '\0' || v[0] == '-' || n < 1 || n > 100000000ull) {
-                 return false;
-             }
-             o.monkey = n;
-             return true;
-         }},
+        {"--seed", [&](const std::string& v) { return wholeNumber(v, 0, kAnyNumber, o.seed); }},
+        {"--visits", [&](const std::string& v) { return wholeNumber(v, 1, 10000, o.visits); }},
+        {"--monkey", [&](const std::string& v) { return wholeNumber(v, 1, 100000000, o.monkey); }},
         {"--seconds",
          [&](const std::string& v) {
              char* end = nullptr;
