@@ -126,31 +126,37 @@ struct Driver::Impl {
         handlers = {
             {"set", [this](const json_t* a) { return set(a); }},
             {"launch", [this](const json_t* a) { return launch(a); }},
-            {"step", [this](const json_t* a) { return step(a); }},
-            {"touch", [this](const json_t* a) { return touch(a); }},
-            {"drag", [this](const json_t* a) { return drag(a); }},
-            {"back", [this](const json_t*) { return whenLaunched([this] { harness.back(); }); }},
-            {"background",
-             [this](const json_t*) { return whenLaunched([this] { harness.background(); }); }},
-            {"foreground",
-             [this](const json_t*) { return whenLaunched([this] { harness.foreground(); }); }},
+            {"step", afterLaunch([this](const json_t* a) { return step(a); })},
+            {"touch", afterLaunch([this](const json_t* a) { return touch(a); })},
+            {"drag", afterLaunch([this](const json_t* a) { return drag(a); })},
+            {"back", act(&Harness::back)},
+            {"background", act(&Harness::background)},
+            {"foreground", act(&Harness::foreground)},
             {"host_reply", [this](const json_t* a) { return hostReply(a); }},
-            {"open", [this](const json_t* a) { return open(a); }},
+            {"open", afterLaunch([this](const json_t* a) { return open(a); })},
             {"events", [this](const json_t*) { return events(); }},
-            {"tree", [this](const json_t*) { return tree(); }},
-            {"find", [this](const json_t* a) { return find(a); }},
+            {"tree", afterLaunch([this](const json_t*) { return tree(); })},
+            {"find", afterLaunch([this](const json_t* a) { return find(a); })},
             {"store", [this](const json_t*) { return store(); }},
-            {"screenshot", [this](const json_t* a) { return screenshot(a); }},
+            {"screenshot", afterLaunch([this](const json_t* a) { return screenshot(a); })},
             {"quit", [](const json_t*) { return Answer{}; }},
         };
     }
 
-    Answer whenLaunched(const std::function<void()>& fn) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
-        fn();
-        return Answer{};
+    // A command that needs the game running answers an error until it is launched.
+    Handler afterLaunch(Handler handler) {
+        return [this, handler = std::move(handler)](const json_t* a) {
+            return launched ? handler(a)
+                            : Answer::fail("the game is not launched yet: send \"launch\" first");
+        };
+    }
+
+    // A command that does one thing to the launched game and answers nothing more.
+    Handler act(void (Harness::*what)()) {
+        return afterLaunch([this, what](const json_t*) {
+            (harness.*what)();
+            return Answer{};
+        });
     }
 
     Answer withTime(Answer a) {
@@ -202,9 +208,6 @@ struct Driver::Impl {
     }
 
     Answer step(const json_t* a) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         auto seconds = json::number(a, "seconds");
         auto frames = json::number(a, "frames");
         if (frames) {
@@ -224,9 +227,6 @@ struct Driver::Impl {
     }
 
     Answer touch(const json_t* a) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         auto phaseName = json::string(a, "phase");
         auto phase = phaseName ? phaseNamed(*phaseName) : std::nullopt;
         auto x = json::number(a, "x");
@@ -248,9 +248,6 @@ struct Driver::Impl {
     }
 
     Answer drag(const json_t* a) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         auto from = json::pair(a, "from");
         auto to = json::pair(a, "to");
         auto steps = json::number(a, "steps");
@@ -298,9 +295,6 @@ struct Driver::Impl {
     }
 
     Answer open(const json_t* a) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         auto name = json::string(a, "screen");
         std::optional<ScreenId> id = name ? screenNamed(*name) : std::nullopt;
         if (!id) {
@@ -337,9 +331,6 @@ struct Driver::Impl {
     }
 
     Answer tree() {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         mx::Scene* scene = harness.director().getShownScene();
         Answer a;
         json_object_set_new(a.fields.get(), "tree",
@@ -348,9 +339,6 @@ struct Driver::Impl {
     }
 
     Answer find(const json_t* a) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         auto texture = json::string(a, "texture");
         auto text = json::string(a, "text");
         if (!texture && !text) {
@@ -386,9 +374,6 @@ struct Driver::Impl {
     }
 
     Answer screenshot(const json_t* a) {
-        if (!launched) {
-            return Answer::fail("the game is not launched yet: send \"launch\" first");
-        }
         auto path = json::string(a, "path");
         if (!path || path->empty()) {
             return Answer::fail("\"screenshot\" needs a file \"path\"");
