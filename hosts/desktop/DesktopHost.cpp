@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Director.h"
+#include "engine/services/Files.h"
 #include "game/shell/NativeHost.h"
 #include "harness/Backends.h"
 #include "harness/Harness.h"
@@ -25,10 +26,6 @@ namespace molarix {
 namespace {
 
 constexpr const char* kDeviceRequest = "getInformationOfDevice";
-
-std::string contentDirOf(const Options& o) {
-    return o.contentDir.empty() ? mx::Files::defaultContentDir() : o.contentDir;
-}
 
 std::string dataDirOf(const Options& o) {
     return o.dataDir.empty() ? mx::Files::defaultWritableDir() : o.dataDir;
@@ -88,6 +85,10 @@ void fitWindow(const Options& o, int& w, int& h) {
 }
 
 }  // namespace
+
+std::string contentDirOf(const Options& o) {
+    return o.contentDir.empty() ? mx::Files::defaultContentDir() : o.contentDir;
+}
 
 bool isDeviceRequest(const std::string& json) {
     return json.find(std::string("\"calling_method_name\":\"") + kDeviceRequest + "\"") !=

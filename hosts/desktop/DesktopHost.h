@@ -14,6 +14,8 @@ namespace molarix {
 int runWindow(const Options& options, bool& noDisplay);
 // Runs `options.seconds` of game time without a window.
 int runHeadless(const Options& options);
+// The content folder the options name, else the one beside the program.
+std::string contentDirOf(const Options& options);
 // The game's surface in a window of `pixels`: the largest 3:4 portrait rectangle in it.
 mx::Size portraitSurface(mx::Size pixels);
 // Whether a message's envelope is the game's "getInformationOfDevice" request.

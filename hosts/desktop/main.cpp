@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/Files.h"
 #include "engine/services/Log.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/Driver.h"
@@ -34,16 +33,14 @@ int main(int argc, char** argv) {
         mo.events = options.monkey;
         mo.seed = options.seed.value_or(1);
         mo.dataDir = options.dataDir;
-        mo.contentDir =
-            options.contentDir.empty() ? mx::Files::defaultContentDir() : options.contentDir;
+        mo.contentDir = molarix::contentDirOf(options);
         mo.width = options.width;
         mo.height = options.height;
         return molarix::runMonkey(mo);
     }
     if (options.driver) {
         molarix::HarnessOptions ho;
-        ho.contentDir =
-            options.contentDir.empty() ? mx::Files::defaultContentDir() : options.contentDir;
+        ho.contentDir = molarix::contentDirOf(options);
         ho.dataDir = options.dataDir;
         ho.seed = options.seed;
         ho.promoServer = options.promoServer;
