@@ -1,5 +1,6 @@
 #include "engine/core/TextureCache.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -91,15 +92,21 @@ TextureCache::Entry* TextureCache::load(const std::string& file) {
     return &entry;
 }
 
-TexturePtr TextureCache::add(const std::string& name, Image image) {
-    if (image.empty()) {
-        return placeholder(name, "an empty picture");
+TexturePtr TextureCache::addDownloaded(const std::string& name, std::vector<uint8_t> bytes,
+                                       const ImageLimits& limits, std::string& error) {
+    std::optional<Image> image = codec_.decode(bytes, limits, error);
+    if (!image || image->empty()) {
+        if (error.empty()) {
+            error = "an empty picture";
+        }
+        return nullptr;
     }
     Entry& entry = textures_[name];
     if (entry.ticket) {
         decoder_.cancel(entry.ticket);
     }
-    entry = Entry{makeTexture(name, std::move(image), false), 0};
+    entry = Entry{makeTexture(name, std::move(*image), false), 0,
+                  std::make_shared<const std::vector<uint8_t>>(std::move(bytes))};
     return entry.texture;
 }
 
@@ -123,7 +130,7 @@ TexturePtr TextureCache::placeholder(const std::string& file, const std::string&
     // Cached under the file's name, so the line is written once per name.
     warnRefused(file, reason);
     Entry& entry = textures_[file];
-    entry = Entry{makeTexture(file, checkerImage(), true), 0};
+    entry = Entry{makeTexture(file, checkerImage(), true), 0, nullptr};
     return entry.texture;
 }
 
@@ -156,6 +163,8 @@ const Image& TextureCache::pixelsNow(const Texture& texture) {
     DecodeResult result;
     if (entry->ticket) {
         result = decoder_.finish(entry->ticket);
+    } else if (entry->downloaded) {
+        result.image = codec_.decode(*entry->downloaded, ImageLimits{}, result.error);
     } else if (auto bytes =
                    files_.readContent(texture.name, limits::kPictureBytes, &result.error)) {
         result.image = codec_.decode(*bytes, ImageLimits{}, result.error);

@@ -46,8 +46,12 @@ class TextureCache final : public PixelSource {
     ~TextureCache() override;
 
     TexturePtr get(const std::string& file);
-    // Adds a picture under a name (downloaded pictures).
-    TexturePtr add(const std::string& name, Image image);
+    // Adds a downloaded picture under a name, from its encoded bytes (null, with the
+    // reason in `error`, when they are not a usable picture). There is no file to read
+    // it from again, so its bytes are kept: a renderer that must upload it once more
+    // (its drawing context was lost) gets its pixels back, not the placeholder.
+    TexturePtr addDownloaded(const std::string& name, std::vector<uint8_t> bytes,
+                             const ImageLimits& limits, std::string& error);
     void clear();
     size_t size() const { return textures_.size(); }
     // Pictures held that no screen uses and the running screen's plan does not name
@@ -78,7 +82,8 @@ class TextureCache final : public PixelSource {
   private:
     struct Entry {
         std::shared_ptr<Texture> texture;
-        uint64_t ticket = 0;  // a decode under way
+        uint64_t ticket = 0;                                     // a decode under way
+        std::shared_ptr<const std::vector<uint8_t>> downloaded;  // the bytes, kept
     };
     Entry* find(const Texture& texture);
     // Reads and sizes `file`, starting its decode when pixels are wanted; null when

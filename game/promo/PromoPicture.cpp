@@ -42,12 +42,8 @@ mx::TexturePtr loadPicture(const std::string& path, std::string& error) {
     if (!bytes) {
         return nullptr;
     }
-    mx::Director& director = mx::Director::get();
-    std::optional<mx::Image> image = director.images().decode(*bytes, kPictureLimits, error);
-    if (!image || image->empty()) {
-        return nullptr;
-    }
-    return director.textures().add(path, std::move(*image));
+    return mx::Director::get().textures().addDownloaded(path, std::move(*bytes), kPictureLimits,
+                                                        error);
 }
 
 }  // namespace molarix::promo

@@ -4,6 +4,7 @@
 // dropped as screens change.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -117,15 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                               "a name that leaves the content folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TextureCacheTest, AddedPictureReplacesTheOneOfThatName) {
-    Image img;
-    img.width = 2;
-    img.height = 3;
-    img.rgba.assign(2 * 3 * 4, 255);
-    TexturePtr added = director().textures().add("img0.png", img);
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(TextureCacheTest, ADownloadedPictureReplacesTheOneOfThatNameAndBadBytesAreRefused) {
+    writePng("download.png", 2, 3);
+    std::string error;
+    TexturePtr added = director().textures().addDownloaded(
+        "img0.png", fileBytes(content.file("download.png")), ImageLimits{}, error);
+    ASSERT_TRUE(added) << error;
     EXPECT_EQ(director().textures().get("img0.png").get(), added.get());
     EXPECT_EQ(Sprite::create("img0.png")->getContentSize(), (Size{2, 3}));
     EXPECT_TRUE(missingLines(events).empty());
+
+    EXPECT_FALSE(director().textures().addDownloaded("img1.png", {'n', 'o'}, ImageLimits{}, error));
+    EXPECT_NE(error.find("not a PNG picture"), std::string::npos) << error;
 }
 
 // Draws nothing, but like a real renderer it needs every quad's pixels, takes those
@@ -153,6 +162,8 @@ class PixelRenderer final : public Renderer {
         copies[t->id] = img;
         pixels_->uploaded(*t);
     }
+    // The drawing context is lost and given back: every copy must be uploaded again.
+    void loseCopies() { copies.clear(); }
     std::map<uint64_t, Image> copies;
     std::map<std::string, uint8_t> drawnFirstPixel;
     std::set<std::string> preloaded;
@@ -206,6 +217,29 @@ TEST_F(DrawnTextureTest, SizeComesAtOnceAndNoFrameIsDrawnWithoutItsPixels) {
         EXPECT_EQ(director().textures().pixelsNow(*a->getTexture()).rgba.at(0), 11);
         EXPECT_TRUE(missingLines(events).empty());
     }
+}
+
+TEST_F(DrawnTextureTest, PicturesAreDrawnAgainAfterTheRendererLosesItsCopies) {
+    install(false);
+    writePng("content.png", 16, 16, 11);
+    writePng("download.png", 16, 16, 33);
+    std::string error;
+    // A downloaded picture lives only in the cache: its file here is gone once it is in.
+    TexturePtr downloaded = director().textures().addDownloaded(
+        "/data/img0.png", fileBytes(content.file("download.png")), ImageLimits{}, error);
+    ASSERT_TRUE(downloaded) << error;
+    std::remove(content.file("download.png").c_str());
+    ScenePtr scene = sceneShowing({"content.png", "/data/img0.png"}, "Screen");
+    director().runWithScene(scene);
+    frames(1);
+    EXPECT_FALSE(downloaded->image.hasPixels()) << "freed once uploaded";
+
+    renderer->loseCopies();
+    renderer->drawnFirstPixel.clear();
+    frames(1);
+    EXPECT_EQ(renderer->drawnFirstPixel["content.png"], 11);
+    EXPECT_EQ(renderer->drawnFirstPixel["/data/img0.png"], 33) << "not the placeholder's magenta";
+    EXPECT_TRUE(missingLines(events).empty());
 }
 
 TEST_F(DrawnTextureTest, ASoundHeaderOverBrokenPixelsShowsThePlaceholderWithTheReason) {
