@@ -47,11 +47,10 @@ class WebTextRasterizer final : public TextRasterizer {
         if (face == nullptr || text.empty()) {
             return Image::transparent(boxW, boxH);
         }
-        const float scale =
-            stbtt_ScaleForMappingEmToPixels(&face->info, std::max(1.0f, style.size));
+        const float scale = scaleFor(*face, style.size);
         int ascent = 0, descent = 0, gap = 0;
         stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
-        const int lineSkip = int(std::lround((ascent - descent + gap) * scale));
+        const int lineSkip = int(std::ceil((ascent - descent + gap) * scale));
         const std::vector<std::vector<int>> lines = wrap(*face, text, scale, boxW);
         int widest = 0;
         for (const auto& line : lines) {
@@ -64,8 +63,8 @@ class WebTextRasterizer final : public TextRasterizer {
             const int x = style.align == 1   ? (image.width - w) / 2
                           : style.align == 2 ? image.width - w
                                              : 0;
-            drawLine(*face, lines[n], scale, x,
-                     int(n) * lineSkip + int(std::lround(ascent * scale)), image);
+            drawLine(*face, lines[n], scale, x, int(n) * lineSkip + int(std::ceil(ascent * scale)),
+                     image);
         }
         return image;
     }
@@ -77,8 +76,7 @@ class WebTextRasterizer final : public TextRasterizer {
         if (face == nullptr) {
             return widths;
         }
-        const float scale =
-            stbtt_ScaleForMappingEmToPixels(&face->info, std::max(1.0f, style.size));
+        const float scale = scaleFor(*face, style.size);
         int w = 0;
         for (size_t i = 0; i < line.size();) {
             const size_t from = i;
@@ -106,6 +104,13 @@ class WebTextRasterizer final : public TextRasterizer {
             }
         }
         return face.ready ? &face : nullptr;
+    }
+
+    // A whole number of pixels to the em, and the baseline a whole pixel below the
+    // face's ascent rounded up, as the desktop's font engine lays text out: the same
+    // label stands in the same place on both.
+    static float scaleFor(const Face& face, float size) {
+        return stbtt_ScaleForMappingEmToPixels(&face.info, std::max(1.0f, std::round(size)));
     }
 
     static int advance(const Face& face, int cp, float scale) {
