@@ -17,6 +17,7 @@
 
 #include "engine/backend/codecs/Codecs.h"
 #include "engine/backend/codecs/TtfLibrary.h"
+#include "engine/backend/loader/LoadedLibrary.h"
 #include "engine/services/Files.h"
 #include "engine/services/Log.h"
 
@@ -26,18 +27,10 @@ namespace {
 
 constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu";
 
-struct FontDeleter {
-    void (*close)(TTF_Font*) = nullptr;
-    void operator()(TTF_Font* f) const {
-        if (f != nullptr && close != nullptr) {
-            close(f);
-        }
-    }
-};
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+using FontPtr = std::unique_ptr<TTF_Font, FreedWith<TTF_Font>>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 class TtfTextRasterizer final : public TextRasterizer {
@@ -154,8 +147,7 @@ class TtfTextRasterizer final : public TextRasterizer {
             std::string error;
             if (const std::vector<uint8_t>* bytes = fontBytes(path, error)) {
                 SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-                FontPtr font(rw ? ttf_->openFontRw(rw, 1, points) : nullptr,
-                             FontDeleter{ttf_->closeFont});
+                FontPtr font(rw ? ttf_->openFontRw(rw, 1, points) : nullptr, {ttf_->closeFont});
                 if (font) {
                     if (!reasons.empty() && warned_.insert(file).second) {
                         logWarning("[text] font " + reasons + "; using " + path);

@@ -31,6 +31,18 @@ class LoadedLibrary {
     std::string soname_;
 };
 
+// A deleter for what a loaded library made, through the library's own function for
+// freeing it (none set: nothing is freed).
+template <typename T>
+struct FreedWith {
+    void (*free)(T*) = nullptr;
+    void operator()(T* p) const {
+        if (p != nullptr && free != nullptr) {
+            free(p);
+        }
+    }
+};
+
 // A table of a library's functions, filled once for the process by `fill(table,
 // error)` on first use from any thread (a second caller waits for the first); null
 // with `error` when it could not be filled.

@@ -15,17 +15,6 @@
 
 namespace mx {
 
-void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* c) const {
-    if (c != nullptr && free != nullptr) {
-        free(c);
-    }
-}
-void SdlAudio::MusicDeleter::operator()(_Mix_Music* m) const {
-    if (m != nullptr && free != nullptr) {
-        free(m);
-    }
-}
-
 SdlAudio::SdlAudio(Opening opening) {
     if (opening == Opening::Now) {
         open();
@@ -113,8 +102,7 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
         if (stream && !rw) {
             std::fclose(stream);
         }
-        music_ = std::unique_ptr<_Mix_Music, MusicDeleter>(rw ? mix_->loadMusicRw(rw, 1) : nullptr,
-                                                           MusicDeleter{mix_->freeMusic});
+        music_ = Music(rw ? mix_->loadMusicRw(rw, 1) : nullptr, {mix_->freeMusic});
         if (!music_) {
             logWarning("[audio] cannot load music " + path + ": " +
                        (error.empty() ? Mix_GetError() : error));
@@ -164,8 +152,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     std::string error;
     auto bytes = readInputFile(path, limits::kEffectBytes, error);
     SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), int(bytes->size())) : nullptr;
-    std::unique_ptr<Mix_Chunk, ChunkDeleter> loaded(rw ? mix_->loadWavRw(rw, 1) : nullptr,
-                                                    ChunkDeleter{mix_->freeChunk});
+    Chunk loaded(rw ? mix_->loadWavRw(rw, 1) : nullptr, {mix_->freeChunk});
     int rate = 0, channels = 0;
     Uint16 format = 0;
     if (loaded && mix_->querySpec(&rate, &format, &channels) != 0) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backend/loader/LoadedLibrary.h"
 #include "engine/core/Backend.h"
 
 struct Mix_Chunk;
@@ -50,19 +51,9 @@ class SdlAudio final : public AudioDevice {
     void setEffectsVolume(float volume) override;
 
   private:
-    // Free with the loaded library's functions.
-    struct ChunkDeleter {
-        ChunkDeleter() : free(nullptr) {}
-        explicit ChunkDeleter(void (*f)(Mix_Chunk*)) : free(f) {}
-        void operator()(Mix_Chunk* c) const;
-        void (*free)(Mix_Chunk*);
-    };
-    struct MusicDeleter {
-        MusicDeleter() : free(nullptr) {}
-        explicit MusicDeleter(void (*f)(_Mix_Music*)) : free(f) {}
-        void operator()(_Mix_Music* m) const;
-        void (*free)(_Mix_Music*);
-    };
+    // Freed with the loaded library's functions.
+    using Chunk = std::unique_ptr<Mix_Chunk, FreedWith<Mix_Chunk>>;
+    using Music = std::unique_ptr<_Mix_Music, FreedWith<_Mix_Music>>;
     // Music asked for before the device opened.
     struct WaitingMusic {
         std::string path;
@@ -78,8 +69,8 @@ class SdlAudio final : public AudioDevice {
     std::unique_ptr<MixerLibrary> mix_;
     std::optional<WaitingMusic> waitingMusic_;
     std::optional<float> waitingVolume_;
-    std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> chunks_;  // null: failed
-    std::unique_ptr<_Mix_Music, MusicDeleter> music_;
+    std::map<std::string, Chunk> chunks_;  // null: failed
+    Music music_;
     std::string musicPath_;
     // Bumped on every play on a channel, so an old effect's id stops nothing.
     unsigned generation_[kChannels] = {};
