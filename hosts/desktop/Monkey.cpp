@@ -120,7 +120,6 @@ class Monkey {
         ho.contentDir = options_.contentDir;
         ho.dataDir = dataDir_;
         ho.seed = rng_();
-        ho.logFile = options_.logFile;
         ho.quiet = true;  // the monkey provokes warnings by the thousand
         harness_ = std::make_unique<Harness>(ho);
         // Half the restarts find the patients somewhere else in their treatment (as a

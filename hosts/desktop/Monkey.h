@@ -18,7 +18,6 @@ struct MonkeyOptions {
     uint64_t seed = 1;
     std::string dataDir;     // empty: a fresh folder, removed after a run that passes
     std::string contentDir;  // empty: the built content folder
-    std::string logFile;
     int width = 768;
     int height = 1024;
 };
