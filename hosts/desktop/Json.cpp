@@ -31,19 +31,14 @@ size_t invalidUtf8At(const std::string& text) {
     return std::string::npos;
 }
 
-json_t* text(const std::string& value, bool* wasUtf8) {
+json_t* text(const std::string& value) {
     std::string clean;
     std::string rest = value;
-    bool valid = true;
     for (size_t bad; (bad = invalidUtf8At(rest)) != std::string::npos;) {
-        valid = false;
         clean += rest.substr(0, bad) + "\xEF\xBF\xBD";
         rest.erase(0, bad + 1);
     }
     clean += rest;
-    if (wasUtf8) {
-        *wasUtf8 = valid;
-    }
     return json_stringn(clean.data(), clean.size());
 }
 

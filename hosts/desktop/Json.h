@@ -1,4 +1,5 @@
-// Small helpers over jansson for the driver: owned values and typed look-ups.
+// Small helpers over jansson for the desktop host (the driver, the window's game
+// messages): owned values and typed look-ups.
 #pragma once
 
 #include <jansson.h>
@@ -21,8 +22,8 @@ inline Value take(json_t* value) {
 // Where text stops being UTF-8 (npos when all of it is).
 size_t invalidUtf8At(const std::string& text);
 // A JSON string of any bytes: text that is not UTF-8 has each bad byte replaced by
-// U+FFFD, and `wasUtf8` (when given) says so. Embedded NULs are kept.
-json_t* text(const std::string& value, bool* wasUtf8 = nullptr);
+// U+FFFD. Embedded NULs are kept.
+json_t* text(const std::string& value);
 
 // Compact text of a value.
 std::string dump(const json_t* value);
