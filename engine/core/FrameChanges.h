@@ -46,6 +46,9 @@ struct ShownQuad {
 // Where a surface lies in an output of outW x outH pixels: the whole surface centred,
 // without stretching (bars beside or above it where the shapes differ).
 struct SurfaceView {
+    // The colour of the bars, the same on every renderer.
+    static constexpr Color3B kBarColor{20, 22, 30};
+
     Size surface;
     float scale = 1;
     Vec2 offset;       // output pixels of the surface's top left corner

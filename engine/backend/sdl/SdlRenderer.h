@@ -69,7 +69,7 @@ class SdlRenderer final : public Renderer {
     // The last frame's surface (the output's size before the first frame).
     Size surfaceSize() const;
     // The colour of the bars beside or above and below a surface of another shape.
-    static constexpr Color3B kBarColor{20, 22, 30};
+    static constexpr Color3B kBarColor = SurfaceView::kBarColor;
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     // SDL's name of the renderer in use ("opengl", "software", ...).
     const char* driverName() const;
