@@ -229,15 +229,35 @@ async function webPlay(page) {
   }, PLAY);
 }
 
-// Fraction of pixels that differ by more than 48 in a channel, and the mean difference.
-async function compare(page, pngA, pngB) {
+// The drawing context taken away and given back, as a phone does to a page in the
+// background, then one frame drawn; false where the browser cannot do it on request.
+function loseAndRestoreContext(page) {
+  return page.evaluate(async () => {
+    const canvas = document.getElementById('canvas');
+    const ext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+    if (!ext) return false;
+    const lost = new Promise((ok) => canvas.addEventListener('webglcontextlost', ok, { once: true }));
+    const back = new Promise((ok) => canvas.addEventListener('webglcontextrestored', () => ok(true), { once: true }));
+    ext.loseContext();
+    await lost;
+    await new Promise((ok) => setTimeout(ok, 0));  // the browser allows it back once the event is over
+    ext.restoreContext();
+    const given = await Promise.race([back, new Promise((ok) => setTimeout(() => ok(false), 10000))]);
+    Module._molarix_web_step(1);
+    return given;
+  }).catch(() => false);
+}
+
+// Fraction of pixels that differ by more than 48 in a channel, and the mean difference,
+// over the whole pictures or over `rect` ([x, y, w, h]) of them.
+async function compare(page, pngA, pngB, rect = null) {
   const a = fs.readFileSync(pngA).toString('base64');
   const b = fs.readFileSync(pngB).toString('base64');
-  return page.evaluate(async ([a, b]) => {
+  return page.evaluate(async ([a, b, rect]) => {
     const load = (d) => new Promise((ok) => { const i = new Image(); i.onload = () => ok(i); i.src = 'data:image/png;base64,' + d; });
     const [ia, ib] = await Promise.all([load(a), load(b)]);
-    const w = Math.min(ia.width, ib.width), h = Math.min(ia.height, ib.height);
-    const pixels = (img) => { const c = document.createElement('canvas'); c.width = w; c.height = h; const g = c.getContext('2d'); g.drawImage(img, 0, 0, w, h); return g.getImageData(0, 0, w, h).data; };
+    const [x, y, w, h] = rect ? rect.map(Math.round) : [0, 0, Math.min(ia.width, ib.width), Math.min(ia.height, ib.height)];
+    const pixels = (img) => { const c = document.createElement('canvas'); c.width = w; c.height = h; const g = c.getContext('2d'); g.drawImage(img, x, y, w, h, 0, 0, w, h); return g.getImageData(0, 0, w, h).data; };
     const pa = pixels(ia), pb = pixels(ib);
     let far = 0, sum = 0;
     for (let i = 0; i < pa.length; i += 4) {
@@ -246,8 +266,37 @@ async function compare(page, pngA, pngB) {
       if (worst > 48) far++;
     }
     return { far: far / (w * h), mean: sum / (w * h * 3), size: [ia.width, ia.height, ib.width, ib.height] };
-  }, [a, b]);
+  }, [a, b, rect]);
 }
+
+// The lines of dark text in `rect` of a picture: for each run of rows with ink, its box
+// [left, top, right, bottom]. Two renderers' fonts differ in their pixels, not in where
+// a line of text begins and ends.
+async function textLines(page, png, rect) {
+  const data = fs.readFileSync(png).toString('base64');
+  return page.evaluate(async ([data, [x, y, w, h]]) => {
+    const img = await new Promise((ok) => { const i = new Image(); i.onload = () => ok(i); i.src = 'data:image/png;base64,' + data; });
+    const c = document.createElement('canvas'); c.width = w; c.height = h;
+    const g = c.getContext('2d'); g.drawImage(img, x, y, w, h, 0, 0, w, h);
+    const p = g.getImageData(0, 0, w, h).data;
+    const lines = [];
+    let line = null;
+    for (let row = 0; row < h; row++) {
+      let left = w, right = -1;
+      for (let col = 0; col < w; col++) {
+        const k = (row * w + col) * 4;
+        if (255 - Math.min(p[k], p[k + 1], p[k + 2]) > 128) { left = Math.min(left, col); right = col; }
+      }
+      if (right < 0) { line = null; continue; }
+      if (!line) lines.push(line = [left + x, row + y, right + x, row + y]);
+      line[0] = Math.min(line[0], left + x); line[2] = Math.max(line[2], right + x); line[3] = row + y;
+    }
+    return lines;
+  }, [data, rect]);
+}
+// Whether two lists of text lines match within `slack` pixels on every side.
+const sameLines = (a, b, slack) => a.length === b.length &&
+  a.every((line, i) => line.every((v, k) => Math.abs(v - b[i][k]) <= slack));
 
 async function canvasShot(page, out) {
   const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height }; });
@@ -381,6 +430,22 @@ async function main() {
     const early = await popupShown();
     await game.step(page, 90);
     check('back from the background, the promotion popup shows after 6 s', !early && (await popupShown()));
+    // The downloaded picture has no file in the content to be read from again: after the
+    // drawing context is lost and given back it is still drawn, not the placeholder.
+    await game.step(page, 60);  // the popup has come in whole
+    const promoPicture = saved && (await game.find(page, `/data/${saved}`)).find((n) => n.shown);
+    if (promoPicture) {
+      const before = path.join(tmp, 'promo-before.png'), after = path.join(tmp, 'promo-after.png');
+      await canvasShot(page, before);
+      const back = await loseAndRestoreContext(page);
+      await canvasShot(page, after);
+      const d = await compare(page, before, after, promoPicture.rect);
+      check('after the drawing context is lost and given back, the downloaded picture is drawn again',
+        back && d.far <= 0.02, back ? `${(d.far * 100).toFixed(2)}% of its pixels far off` : 'the browser cannot lose a context on request');
+    } else {
+      check('after the drawing context is lost and given back, the downloaded picture is drawn again', false,
+        `no promotion picture shown${saved ? '' : ' (none saved)'}`);
+    }
     const ok = saved && (await game.find(page, 'cp_ok_button.png')).find((n) => n.kind === 'MenuItem' && n.shown);
     if (ok) {
       const promoFinger = await pointer(page);
@@ -417,20 +482,7 @@ async function main() {
 
     // The drawing context taken away and given back, as a phone does to a page in the
     // background: the next frame is the desktop's picture of it again.
-    const lostAndBack = await page.evaluate(async () => {
-      const canvas = document.getElementById('canvas');
-      const ext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
-      if (!ext) return false;
-      const lost = new Promise((ok) => canvas.addEventListener('webglcontextlost', ok, { once: true }));
-      const back = new Promise((ok) => canvas.addEventListener('webglcontextrestored', () => ok(true), { once: true }));
-      ext.loseContext();
-      await lost;
-      await new Promise((ok) => setTimeout(ok, 0));  // the browser allows it back once the event is over
-      ext.restoreContext();
-      const given = await Promise.race([back, new Promise((ok) => setTimeout(() => ok(false), 10000))]);
-      Module._molarix_web_step(1);
-      return given;
-    }).catch(() => false);
+    const lostAndBack = await loseAndRestoreContext(page);
     const webBack = path.join(tmp, 'web-back.png'), deskBack = path.join(tmp, 'desktop-back.png');
     await canvasShot(page, webBack);
     if (lostAndBack && desktopScreenshot([{ cmd: 'step', frames: 61 }], deskBack)) {
@@ -514,6 +566,27 @@ async function main() {
         `dragging the drill: ${median(webMs).toFixed(2)} ms in the browser, ${median(deskMs).toFixed(2)} ms on the desktop (${median(ratios).toFixed(2)}x, runs ${ratios.map((r) => r.toFixed(2)).join(' ')}; budget ${BUDGET.frameRatio}x)`);
     } else {
       budget('frame time during play', false, 'no figure: the drag could not be played on both builds');
+    }
+
+    // The diagnosis note, typed letter by letter: half way through and once typed, its
+    // lines begin and end where the desktop's do (each letter is wider than the slack).
+    const noteArea = [Math.round(0.12 * SIZE.width), Math.round(0.37 * SIZE.height),
+      Math.round(0.76 * SIZE.width), Math.round(0.2 * SIZE.height)];
+    await page.evaluate(() => Module.ccall('molarix_web_open', 'number', ['string'], ['diagnosis']));
+    let noteFrames = 0;
+    for (const [moment, frames] of [['half way through its typing', 760], ['once typed', 1010]]) {
+      await game.step(page, frames - noteFrames);
+      noteFrames = frames;
+      const webNote = path.join(tmp, `web-note-${frames}.png`), deskNote = path.join(tmp, `desktop-note-${frames}.png`);
+      await canvasShot(page, webNote);
+      const name = `the diagnosis note ${moment} stands where the desktop's does`;
+      if (desktopScreenshot([{ cmd: 'set', key: 'characerSelect', type: 'int', value: 1 },
+        { cmd: 'open', screen: 'diagnosis' }, { cmd: 'step', frames }], deskNote)) {
+        const [w, d] = [await textLines(page, webNote, noteArea), await textLines(page, deskNote, noteArea)];
+        check(name, d.length > 0 && sameLines(w, d, 3), `lines in the browser ${JSON.stringify(w)}, on the desktop ${JSON.stringify(d)}`);
+      } else {
+        check(name, false, `no desktop screenshot from ${desktop}`);
+      }
     }
 
     // 5. The stored progress survives a reload.
