@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -93,8 +92,14 @@ class WebTextRasterizer final : public TextRasterizer {
         Face& face = bold ? bold_ : regular_;
         if (!face.ready && face.bytes.empty()) {
             const std::string path = fontDir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-            std::ifstream in(path, std::ios::binary);
-            face.bytes.assign(std::istreambuf_iterator<char>(in), {});
+            // Read whole at once: a byte at a time costs milliseconds in the browser's
+            // file system, in the frame of the first text.
+            std::ifstream in(path, std::ios::binary | std::ios::ate);
+            const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+            face.bytes.resize(size > 0 ? size_t(size) : 0);
+            if (!in.seekg(0).read(reinterpret_cast<char*>(face.bytes.data()), size)) {
+                face.bytes.clear();
+            }
             face.ready = !face.bytes.empty() &&
                          stbtt_InitFont(&face.info, face.bytes.data(),
                                         stbtt_GetFontOffsetForIndex(face.bytes.data(), 0)) != 0;
