@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint64_t kEvictEveryFrames = 120;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
-constexpr Color3B kBarColor{20, 22, 30};    // the desktop window's bars
 // A frame whose changes cover more than this share of the surface is drawn whole.
 constexpr double kMostOfTheFrame = 0.6;
 
@@ -345,7 +344,8 @@ void WebRenderer::draw(const RenderList& frame, bool whole) {
     if (whole) {
         if (view_.inside.area() < int64_t(outW_) * outH_) {
             glDisable(GL_SCISSOR_TEST);
-            glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
+            constexpr Color3B bars = SurfaceView::kBarColor;
+            glClearColor(bars.r / 255.0f, bars.g / 255.0f, bars.b / 255.0f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             glEnable(GL_SCISSOR_TEST);
         }
