@@ -1,8 +1,9 @@
 // A whole treatment drawn through SDL's GL renderer offscreen from a cold cache,
 // played by the bot: every frame of the game timed (its work, drawing, and the wait
-// for the driver; not the bot's), every screen change judged on its slowest frame
-// against the median of its frames; and the run's peak memory. The child prints raw figures; the
-// parent repeats it and sums up.
+// for the driver; not the bot's), every screen change judged on its slowest frame and
+// on its frames against their screen's median; and the run's peak memory. The child
+// prints raw figures; the parent repeats it and sums up.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -26,6 +27,40 @@ struct Frame {
     double t;
     double ms;
 };
+
+// A change's frames are the second before it, on the screen it leaves, and the
+// second after, on the one it opens (the first of them built it). Two screens may
+// differ in what a steady frame costs (a note pad over everything against a whole
+// mouth being brushed), so each frame is judged against the median of its own
+// screen's frames in the change.
+struct Judged {
+    double slowestMs = 0;
+    double worstRatio = 0;
+    double wholeWindowRatio = 0;  // the slowest frame / the median of all of them
+};
+
+Judged judgeChange(const std::vector<Frame>& frames, double at) {
+    std::vector<double> before, after, all;
+    for (const Frame& f : frames) {
+        if (f.t >= at - kWindowBefore && f.t <= at + kWindowAfter) {
+            (f.t < at ? before : after).push_back(f.ms);
+            all.push_back(f.ms);
+        }
+    }
+    Judged j;
+    for (const std::vector<double>* side : {&before, &after}) {
+        if (side->empty()) {
+            continue;
+        }
+        const Stats s = stats(*side);
+        j.worstRatio = std::max(j.worstRatio, s.hi / s.median);
+        j.slowestMs = std::max(j.slowestMs, s.hi);
+    }
+    if (!all.empty()) {
+        j.wholeWindowRatio = j.slowestMs / stats(all).median;
+    }
+    return j;
+}
 
 }  // namespace
 
@@ -63,15 +98,9 @@ int treatmentSection(const Options& o) {
     std::map<std::string, int> occurrence;
     for (size_t i = 1; i < changes.size(); ++i) {  // the first is the start-up
         const auto& [at, label] = changes[i];
-        std::vector<double> ms;
-        for (const Frame& f : frames) {
-            if (f.t >= at - kWindowBefore && f.t <= at + kWindowAfter) {
-                ms.push_back(f.ms);
-            }
-        }
-        const Stats s = stats(ms);
-        std::printf("change\t%s #%d\t%.3f\t%.3f\n", label.c_str(), ++occurrence[label], s.hi,
-                    s.median);
+        const Judged j = judgeChange(frames, at);
+        std::printf("change\t%s #%d\t%.3f\t%.3f\t%.3f\n", label.c_str(), ++occurrence[label],
+                    j.slowestMs, j.worstRatio, j.wholeWindowRatio);
     }
     std::string screens;
     for (const std::string& s : seen) {
@@ -85,7 +114,7 @@ int treatmentSection(const Options& o) {
 }
 
 void treatmentRows(const Options& o, const std::vector<std::string>& runs) {
-    std::map<std::string, std::vector<double>> maxMs, ratio;
+    std::map<std::string, std::vector<double>> maxMs, ratio, wholeRatio;
     std::vector<std::string> order;
     std::vector<double> peakMb, heapMb;
     size_t unused = 0;
@@ -100,12 +129,13 @@ void treatmentRows(const Options& o, const std::vector<std::string>& runs) {
             while (std::getline(fields, x, '\t')) {
                 f.push_back(x);
             }
-            if (f.size() == 4 && f[0] == "change") {
+            if (f.size() == 5 && f[0] == "change") {
                 if (!maxMs.count(f[1])) {
                     order.push_back(f[1]);
                 }
                 maxMs[f[1]].push_back(std::stod(f[2]));
-                ratio[f[1]].push_back(std::stod(f[2]) / std::stod(f[3]));
+                ratio[f[1]].push_back(std::stod(f[3]));
+                wholeRatio[f[1]].push_back(std::stod(f[4]));
             } else if (f.size() == 3 && f[0] == "peak") {
                 peakMb.push_back(std::stod(f[1]) / 1024);
                 heapMb.push_back(std::stod(f[2]) / (1 << 20));
@@ -120,9 +150,12 @@ void treatmentRows(const Options& o, const std::vector<std::string>& runs) {
     note("whole treatment (" + std::to_string(runs.size()) + " cold runs): " + screens);
     for (const std::string& label : order) {
         const Stats m = stats(maxMs[label]), r = stats(ratio[label]);
-        row("screen change " + label + ": slowest frame, and it / the change's median",
-            show(m) + " ms, " + show(r) + "x", "<= 16 ms and <= 1.5x",
-            m.median <= 16 && r.median <= 1.5);
+        const Stats w = stats(wholeRatio[label]);
+        row("screen change " + label +
+                ": slowest frame, and the worst frame / its screen's median in the change",
+            show(m) + " ms, " + show(r) + "x (slowest / the whole change's median: " + show(w) +
+                "x)",
+            "<= 16 ms and <= 1.5x", m.median <= 16 && r.median <= 1.5);
     }
     const Stats peak = stats(peakMb), heap = stats(heapMb);
     row("whole treatment drawn (software GL): peak resident", show(peak, 1) + " MB", "<= 200 MB",
