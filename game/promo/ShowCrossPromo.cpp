@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kMinNameLength = 4;
 constexpr int kMenuZOrder = std::numeric_limits<int>::max();
 constexpr float kPictureScale = 0.3f;
+constexpr float kMostPanelWidth = 0.96f;  // of the window
 
 // A label's place on the panel, in fractions of the panel's unscaled size.
 struct LabelPlace {
@@ -84,6 +85,11 @@ void ShowCrossPromo::createScreen() {
 
     auto frame = mx::Sprite::create("cp_popup_bg.png");
     Utils::makeMultiResolution(frame.get());
+    // The game's usual scale, but never past the sides of a tall phone's window.
+    const float widest = kMostPanelWidth * w;
+    if (frame->getBoundingBox().size.width > widest) {
+        frame->setScale(frame->getScaleX() * widest / frame->getBoundingBox().size.width);
+    }
     frame->setPosition(0.5f * w, -0.6f * frame->getBoundingBox().size.height);
     frameSprite_ = addChild(frame);
     const mx::Size panel = frameSprite_->getContentSize();

@@ -8,8 +8,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
 #include "game/promo/ShowCrossPromo.h"
+#include "harness/Playthrough.h"
 #include "tests/game/GameTest.h"
 #include "tests/game/PromoTest.h"
+#include "tests/game/WindowSizes.h"
 
 namespace molarix::testing {
 namespace {
@@ -175,6 +177,36 @@ TEST_F(PromoPopup, LeavingTheScreenBeforeTheTimeShowsNone) {
     EXPECT_EQ(h.sceneName(), "BraceSelection");
     EXPECT_TRUE(popupsOn(h).empty());
 }
+
+// On every phone and tablet shape the panel, come to rest, lies inside the window: its
+// frame, its buttons and its text are all seen.
+class PromoPopupFit : public ::testing::TestWithParam<Window> {};
+
+TEST_P(PromoPopupFit, ThePanelLiesInsideTheWindow) {
+    const Window win = GetParam();
+    PromoServer server;
+    server.setPicture("one.png", realPng());
+    server.setFeed(
+        feedXml({{"Tooth Fairy Tales", "https://apps.example/fairy",
+                  "Bedtime stories about brave little teeth", server.pictureUrl("one.png")}}));
+    Harness h{promoOptions(server)};
+    h.launch(win.width, win.height);
+    h.stepFrames(1);
+    ASSERT_TRUE(h.hostReply(R"({"calling_method_name":"getInformationOfDevice"})"));
+    ASSERT_TRUE(settle(h));
+    h.background();
+    h.foreground();
+    h.step(7.0);
+    auto popups = popupsOn(h);
+    ASSERT_EQ(popups.size(), 1u);
+    const mx::Rect panel = play::screenBox(popups[0]->frame());
+    EXPECT_GE(panel.minX(), 0.0f) << str(panel);
+    EXPECT_LE(panel.maxX(), float(win.width)) << str(panel);
+    EXPECT_GE(panel.minY(), 0.0f) << str(panel);
+    EXPECT_LE(panel.maxY(), float(win.height)) << str(panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PromoPopupFit, kWindowSizes, windowName);
 
 }  // namespace
 }  // namespace molarix::testing
