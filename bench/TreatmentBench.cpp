@@ -26,13 +26,15 @@ constexpr double kWindowAfter = 1.0;
 struct Frame {
     double t;
     double ms;
+    int shown;  // which screen the frame showed: a number that grows with each new one
 };
 
-// A change's frames are the second before it, on the screen it leaves, and the
-// second after, on the one it opens (the first of them built it). Two screens may
-// differ in what a steady frame costs (a note pad over everything against a whole
-// mouth being brushed), so each frame is judged against the median of its own
-// screen's frames in the change.
+// A change's frames are the second before it and the second after (a fade ends it;
+// the frame that asked for it built the new screen). Two screens may differ in what a
+// steady frame costs (a note pad over everything against a whole mouth being
+// brushed), so each frame is judged against the median of the change's frames that
+// show the same screen: the frame that builds the next screen still shows the one
+// before, and is judged against that screen's.
 struct Judged {
     double slowestMs = 0;
     double worstRatio = 0;
@@ -40,19 +42,17 @@ struct Judged {
 };
 
 Judged judgeChange(const std::vector<Frame>& frames, double at) {
-    std::vector<double> before, after, all;
+    std::map<int, std::vector<double>> byScreen;
+    std::vector<double> all;
     for (const Frame& f : frames) {
         if (f.t >= at - kWindowBefore && f.t <= at + kWindowAfter) {
-            (f.t < at ? before : after).push_back(f.ms);
+            byScreen[f.shown].push_back(f.ms);
             all.push_back(f.ms);
         }
     }
     Judged j;
-    for (const std::vector<double>* side : {&before, &after}) {
-        if (side->empty()) {
-            continue;
-        }
-        const Stats s = stats(*side);
+    for (const auto& [screen, ms] : byScreen) {
+        const Stats s = stats(ms);
         j.worstRatio = std::max(j.worstRatio, s.hi / s.median);
         j.slowestMs = std::max(j.slowestMs, s.hi);
     }
@@ -68,6 +68,8 @@ int treatmentSection(const Options& o) {
     resetPeakNewBytes();
     Played p = startGame(true);
     std::vector<Frame> frames;
+    const mx::Scene* lastShown = nullptr;
+    int shownNumber = 0;
     std::vector<std::pair<double, std::string>> changes;
     std::set<std::string> seen;
     std::set<std::string> all;
@@ -89,7 +91,10 @@ int treatmentSection(const Options& o) {
                 doneAt = p.harness->time() + kWindowAfter;
             }
         });
-        frames.push_back({p.harness->time(), frameSeconds * 1000});
+        const mx::Scene* nowShown = p.harness->director().getShownScene();
+        shownNumber += nowShown != lastShown ? 1 : 0;
+        lastShown = nowShown;
+        frames.push_back({p.harness->time(), frameSeconds * 1000, shownNumber});
         if (checkUnusedAt >= 0 && p.harness->time() >= checkUnusedAt) {
             checkUnusedAt = -1;
             unused = std::max(unused, p.harness->director().textures().unusedCount());
