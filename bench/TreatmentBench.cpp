@@ -29,12 +29,12 @@ struct Frame {
     int shown;  // which screen the frame showed: a number that grows with each new one
 };
 
-// A change's frames are the second before it and the second after (a fade ends it;
-// the frame that asked for it built the new screen). Two screens may differ in what a
-// steady frame costs (a note pad over everything against a whole mouth being
-// brushed), so each frame is judged against the median of the change's frames that
-// show the same screen: the frame that builds the next screen still shows the one
-// before, and is judged against that screen's.
+// A change's frames are the second before it and the second after, where a change
+// is counted when its fade ends (the frame that asked for the fade built the new
+// screen). Two screens may differ in what a steady frame costs (a note pad over
+// everything against a whole mouth being brushed), so each frame is judged against
+// the median of the change's frames that show the same screen: the frame that builds
+// the next screen still shows the one before, and is judged against that screen's.
 struct Judged {
     double slowestMs = 0;
     double worstRatio = 0;
