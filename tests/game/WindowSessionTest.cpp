@@ -201,7 +201,7 @@ class WindowShapes : public ::testing::TestWithParam<WindowShape> {};
 // Counts the pixels outside the surface that are not the plain bar colour.
 int strayPixels(const mx::Image& shot, const WindowShape& s) {
     int stray = 0;
-    const mx::Color3B bar = mx::SdlRenderer::kBarColor;
+    const mx::Color3B bar = mx::SurfaceView::kBarColor;
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             if (x >= s.left && x < s.right && y >= s.top && y < s.bottom) {

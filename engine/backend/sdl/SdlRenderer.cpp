@@ -437,7 +437,8 @@ void SdlRenderer::drawWhole(const RenderList& frame) {
                                {0, view_.inside.y1, outW_, outH_},
                                {0, view_.inside.y0, view_.inside.x0, view_.inside.y1},
                                {view_.inside.x1, view_.inside.y0, outW_, view_.inside.y1}};
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+    constexpr Color3B colour = SurfaceView::kBarColor;
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, 255);
     for (const PixelRect& bar : bars) {
         if (!bar.empty()) {
             const SDL_Rect r = toSdl(bar);

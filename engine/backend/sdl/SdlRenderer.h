@@ -68,8 +68,6 @@ class SdlRenderer final : public Renderer {
     Vec2 outputToSurface(Vec2 output) const;
     // The last frame's surface (the output's size before the first frame).
     Size surfaceSize() const;
-    // The colour of the bars beside or above and below a surface of another shape.
-    static constexpr Color3B kBarColor = SurfaceView::kBarColor;
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     // SDL's name of the renderer in use ("opengl", "software", ...).
     const char* driverName() const;
