@@ -489,9 +489,7 @@ bool Store::waitForFlush() {
 }
 
 void Store::poll() {
-    if (flusher_) {
-        logFlushError();
-    }
+    logFlushError();
 }
 
 void Store::logFlushError() {
