@@ -147,6 +147,11 @@ void TypedNote::prepare(const mx::Label& note, const std::string& finished) {
     });
 }
 
+void TypedNote::adoptLaidOut() {
+    finished_ = mx::Director::get().textPictures().adopt(layout_->text, layout_->style,
+                                                         std::move(layout_->picture));
+}
+
 bool TypedNote::uploadAhead() {
     if (!finished_) {
         if (!layout_ || !laidOut_.valid()) {
@@ -156,8 +161,7 @@ bool TypedNote::uploadAhead() {
         if (state != std::future_status::ready) {
             return state == std::future_status::deferred;  // laid out when the typing starts
         }
-        finished_ = mx::Director::get().textPictures().adopt(layout_->text, layout_->style,
-                                                             std::move(layout_->picture));
+        adoptLaidOut();
     }
     mx::Renderer* renderer = mx::Director::get().renderer();
     size_t budget = kUploadBytesAFrame;
@@ -176,8 +180,7 @@ void TypedNote::begin(mx::Label& note, const std::string& finished) {
     mx::Node* parent = note.getParent();
     // The label's own picture of the finished text: the label shows it once done.
     if (!finished_) {
-        finished_ = mx::Director::get().textPictures().adopt(finished, layout_->style,
-                                                             std::move(layout_->picture));
+        adoptLaidOut();
     }
     if (parent == nullptr || !finished_) {
         return;

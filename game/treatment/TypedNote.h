@@ -36,6 +36,9 @@ class TypedNote {
     void done();
 
   private:
+    // The laid-out picture becomes the finished text's shared picture.
+    void adoptLaidOut();
+
     mx::Label* note_ = nullptr;
     std::shared_ptr<NoteLayout> layout_;
     std::shared_future<void> laidOut_;
